@@ -1,0 +1,238 @@
+#include "diskimage/FloppyImage.h"
+
+#include "memory/DiskLayout.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cstring>
+#include <utility>
+
+namespace orvane
+{
+namespace
+{
+using memory::layout::cylinders;
+using memory::layout::heads;
+using memory::layout::sectorsPerTrack;
+constexpr auto sectorSize = static_cast<std::size_t> (memory::layout::sectorSize);
+constexpr auto imageSize = static_cast<std::size_t> (memory::layout::imageSize);
+constexpr int totalSectors = cylinders * heads * sectorsPerTrack;
+
+// Raw dumps may carry a header of up to 4 KiB; anything larger than a 1.44M
+// floppy is a volume image.
+constexpr std::size_t largestRawHeader = 4096;
+constexpr std::size_t largestFloppySize = 1474560;
+
+// HFE header (little-endian).
+constexpr char hfeV1Signature[] = "HXCPICFE";
+constexpr char hfeV3Signature[] = "HXCHFEV3";
+constexpr std::size_t hfeSignatureLength = 8;
+constexpr std::size_t hfeMinimumSize = 1024;
+constexpr std::size_t hfeTrackCount = 9;
+constexpr std::size_t hfeSideCount = 10;
+constexpr std::size_t hfeTrackListBlock = 18; // 16-bit, in 512-byte blocks
+constexpr int hfeMaxTracks = 84;
+constexpr int hfeMaxSides = 2;
+constexpr std::size_t hfeBlockSize = 512;
+constexpr std::size_t hfeSideHalf = 256; // bytes 0-255 side 0, 256-511 side 1
+constexpr std::size_t hfeTrackEntrySize = 4; // 16-bit block offset, 16-bit byte length
+
+// MFM: three 0xA1 bytes with a missing clock bit, 48 cells.
+constexpr uint64_t syncPattern = 0x448944894489ull;
+constexpr uint64_t syncMask = (1ull << 48) - 1;
+constexpr std::size_t cellsPerByte = 16;
+constexpr std::size_t markCells = 17;      // cells from the sync's last cell through the mark byte
+constexpr std::size_t idFieldCells = 1 + cellsPerByte * 7;                  // mark, C H R N, CRC
+constexpr std::size_t dataFieldCells = 1 + cellsPerByte * (1 + sectorSize); // mark, 512 bytes
+constexpr int idMark = 0xFE;
+constexpr int dataMark = 0xFB;
+constexpr int deletedDataMark = 0xF8;
+constexpr int sectorSizeCode512 = 2;
+constexpr int minimumSectorsFound = 1300;
+
+const char* const v3Message = "HFE v3 images are not supported yet; please convert to HFE v1 or a raw .IMG";
+const char* const notHfeMessage = "Not an HFE image";
+
+bool startsWith (const std::vector<uint8_t>& bytes, const char* signature)
+{
+    return bytes.size() >= hfeSignatureLength && std::memcmp (bytes.data(), signature, hfeSignatureLength) == 0;
+}
+
+int read16 (const std::vector<uint8_t>& bytes, std::size_t offset)
+{
+    return bytes[offset] | (bytes[offset + 1] << 8);
+}
+
+struct SectorId
+{
+    int cylinder = -1;
+    int head = -1;
+    int sector = -1;
+    int sizeCode = -1;
+
+    bool fitsImage() const
+    {
+        return sizeCode == sectorSizeCode512 && cylinder >= 0 && cylinder < cylinders
+               && head >= 0 && head < heads && sector >= 1 && sector <= sectorsPerTrack;
+    }
+
+    int index() const { return (cylinder * heads + head) * sectorsPerTrack + sector - 1; }
+};
+
+struct SectorSink
+{
+    std::vector<uint8_t> image = std::vector<uint8_t> (imageSize, 0);
+    std::bitset<totalSectors> found;
+};
+
+// Cells of one side, one byte per cell, first cell of each file byte in bit 0.
+// The side owns bytes 0-255 (side 0) or 256-511 (side 1) of every 512-byte
+// block; bytes past the track length do not belong to the track.
+void buildSideCells (const uint8_t* track, std::size_t length, int side, std::vector<uint8_t>& cells)
+{
+    const auto sideOffset = static_cast<std::size_t> (side) * hfeSideHalf;
+    std::size_t count = 0;
+    for (auto block = sideOffset; block < length; block += hfeBlockSize)
+        count += std::min (hfeSideHalf, length - block);
+
+    cells.assign (count * 8, 0);
+    auto* cell = cells.data();
+    for (auto block = sideOffset; block < length; block += hfeBlockSize)
+    {
+        const auto end = std::min (block + hfeSideHalf, length);
+        for (auto i = block; i < end; ++i)
+            for (int bit = 0; bit < 8; ++bit)
+                *cell++ = static_cast<uint8_t> ((track[i] >> bit) & 1);
+    }
+}
+
+// The k-th byte after the mark (mark itself k = 0) of a sync ending at cell s.
+int byteAfterSync (const std::vector<uint8_t>& cells, std::size_t s, std::size_t k)
+{
+    return mfmByteAt (cells, s + 1 + cellsPerByte * k);
+}
+
+void scanSide (const std::vector<uint8_t>& cells, SectorSink& sink)
+{
+    const auto length = cells.size();
+    const auto* cell = cells.data();
+    uint64_t window = 0;
+    bool idPending = false; // never carried over from another side or track
+    SectorId id;
+
+    std::size_t i = 0;
+    while (i < length)
+    {
+        window = ((window << 1) | (cell[i] != 0 ? 1u : 0u)) & syncMask;
+        if (window != syncPattern)
+        {
+            ++i;
+            continue;
+        }
+
+        window = 0;
+        const auto s = i;
+        i = s + 1;
+        if (s + markCells > length)
+            continue;
+
+        const auto mark = byteAfterSync (cells, s, 0);
+        if (mark == idMark)
+        {
+            id = { byteAfterSync (cells, s, 1), byteAfterSync (cells, s, 2),
+                   byteAfterSync (cells, s, 3), byteAfterSync (cells, s, 4) };
+            idPending = true;
+            i = s + idFieldCells;
+        }
+        else if ((mark == dataMark || mark == deletedDataMark) && idPending)
+        {
+            idPending = false;
+            if (id.fitsImage() && s + dataFieldCells <= length)
+            {
+                auto* sector = sink.image.data() + static_cast<std::size_t> (id.index()) * sectorSize;
+                for (std::size_t k = 0; k < sectorSize; ++k)
+                    sector[k] = static_cast<uint8_t> (byteAfterSync (cells, s, k + 1));
+                sink.found.set (static_cast<std::size_t> (id.index()));
+                i = s + dataFieldCells;
+            }
+        }
+    }
+}
+} // namespace
+
+int mfmByteAt (const std::vector<uint8_t>& cells, std::size_t position)
+{
+    if (position >= cells.size() || cells.size() - position < cellsPerByte)
+        return -1;
+
+    int value = 0;
+    for (std::size_t cell = position + 1; cell < position + cellsPerByte; cell += 2)
+        value = (value << 1) | (cells[cell] != 0 ? 1 : 0);
+    return value;
+}
+
+std::vector<uint8_t> decodeHfeImage (const std::vector<uint8_t>& bytes, std::string& error)
+{
+    const bool v1 = startsWith (bytes, hfeV1Signature);
+    if (startsWith (bytes, hfeV3Signature))
+    {
+        error = v3Message;
+        return {};
+    }
+    if (! v1 || bytes.size() < hfeMinimumSize)
+    {
+        error = notHfeMessage;
+        return {};
+    }
+
+    const auto trackCount = std::min<int> (bytes[hfeTrackCount], hfeMaxTracks);
+    const auto sideCount = std::min<int> (bytes[hfeSideCount], hfeMaxSides);
+    const auto trackList = static_cast<std::size_t> (read16 (bytes, hfeTrackListBlock)) * hfeBlockSize;
+
+    SectorSink sink;
+    std::vector<uint8_t> cells;
+    for (int track = 0; track < trackCount; ++track)
+    {
+        const auto entry = trackList + static_cast<std::size_t> (track) * hfeTrackEntrySize;
+        if (entry + hfeTrackEntrySize > bytes.size())
+            break;
+
+        const auto offset = static_cast<std::size_t> (read16 (bytes, entry)) * hfeBlockSize;
+        const auto length = static_cast<std::size_t> (read16 (bytes, entry + 2));
+        if (offset + length > bytes.size())
+            continue;
+
+        for (int side = 0; side < sideCount; ++side)
+        {
+            buildSideCells (bytes.data() + offset, length, side, cells);
+            scanSide (cells, sink);
+        }
+    }
+
+    const auto found = static_cast<int> (sink.found.count());
+    if (found < minimumSectorsFound)
+    {
+        error = "HFE image could not be decoded (found " + std::to_string (found) + " of "
+                + std::to_string (totalSectors) + " sectors)";
+        return {};
+    }
+    return std::move (sink.image);
+}
+
+std::vector<uint8_t> normaliseFloppyImage (const std::vector<uint8_t>& bytes, std::string& error)
+{
+    if (startsWith (bytes, hfeV1Signature) || startsWith (bytes, hfeV3Signature))
+        return decodeHfeImage (bytes, error);
+
+    const auto size = bytes.size();
+    if (size >= imageSize && size <= imageSize + largestRawHeader)
+        return { bytes.end() - static_cast<std::ptrdiff_t> (imageSize), bytes.end() };
+
+    if (size <= largestFloppySize)
+        error = "Unrecognised image size (" + std::to_string (size) + " bytes). Expected a 720K floppy image.";
+    else
+        error = "This is a hard disk, ZIP or CD-ROM image. Open it in the Library to choose an area.";
+    return {};
+}
+
+} // namespace orvane

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvane
+{
+
+/** Raw files above this size are hard-disk, ZIP or CD-ROM images, never floppies. */
+inline constexpr const char* hardDiskImageMessage =
+    "This is a hard disk, ZIP or CD-ROM image. Open it in the Library to choose an area.";
+
+/** No floppy form (raw dump or HFE v1 file) is larger; bigger files are refused unread. */
+inline constexpr std::int64_t maxFloppyFileBytes = 8 * 1024 * 1024;
+
+/** Turns the bytes of a raw 720K floppy dump (optionally behind a header of up to
+    4,096 bytes) or an HFE version 1 file into a 737,280-byte memory image.
+    Returns an empty vector and sets error on failure; error is untouched on success. */
+std::vector<uint8_t> normaliseFloppyImage (const std::vector<uint8_t>& bytes, std::string& error);
+
+/** The HFE version 1 branch of normaliseFloppyImage, with the same result and messages. */
+std::vector<uint8_t> decodeHfeImage (const std::vector<uint8_t>& bytes, std::string& error);
+
+/** The data byte whose 8 data cells lie at position + 1, + 3, ..., + 15 (most
+    significant first) in a stream of one cell per byte, or -1 when fewer than
+    position + 16 cells exist. */
+int mfmByteAt (const std::vector<uint8_t>& cells, std::size_t position);
+
+} // namespace orvane

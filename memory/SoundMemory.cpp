@@ -1,0 +1,232 @@
+#include "memory/SoundMemory.h"
+
+#include <algorithm>
+
+namespace orvane::memory
+{
+
+namespace
+{
+    int clampByte (uint8_t value, int maximum) { return std::min ((int) value, maximum); }
+    int signedByte (uint8_t value) { return (int) (int8_t) value; }
+
+    constexpr int maxLevel = 127;
+    constexpr int maxEnvelopePoint = 7;
+    constexpr int maxBendRange = 12; // semitones
+    constexpr int maxStructure = 4;
+    constexpr int minOctave = -2;
+    constexpr int maxOctave = 2;
+    constexpr int maxPressureAssign = 4;
+    constexpr int toneOwnOutputs = 8; // patch output assignment: each tone's own
+    constexpr int maxToneOutput = 7;
+    constexpr int maxLoopMode = 3;
+    constexpr int maxVelocityCurve = 5;
+    constexpr int maxPartPatch = 15;
+    constexpr int midiChannels = 16;
+    constexpr uint8_t halfRateByte = 1;
+
+    const char* const noSampleDataError = "No sample data found on this disk. It may be a system (OS) disk or an unsupported format.";
+} // namespace
+
+EnvelopeParams decodeEnvelope (const uint8_t* record, int sustainOffset, int endOffset, int firstPairOffset)
+{
+    EnvelopeParams envelope;
+    for (int n = 0; n < 8; ++n)
+    {
+        envelope.level[n] = (uint8_t) clampByte (record[firstPairOffset + 2 * n], maxLevel);
+        envelope.rate[n] = (uint8_t) clampByte (record[firstPairOffset + 2 * n + 1], maxLevel);
+    }
+    envelope.endPoint = clampByte (record[endOffset], maxEnvelopePoint);
+    envelope.sustainPoint = std::min ((int) record[sustainOffset], envelope.endPoint);
+    return envelope;
+}
+
+//==============================================================================
+int Patch::toneForKey (int key, bool layerB) const
+{
+    if (key < layout::lowestKey || key > layout::highestKey)
+        return -1;
+
+    const int tone = (layerB ? keymapB : keymapA)[key - layout::lowestKey];
+    return tone < layout::noToneFrom ? tone : -1;
+}
+
+bool isPatchUsed (const Patch& patch)
+{
+    return patch.used;
+}
+
+//==============================================================================
+void Tone::decode (const uint8_t* record)
+{
+    using namespace layout;
+
+    name = decodeText (record + toneByte::name, toneByte::nameLength);
+    outputAssign = record[toneByte::outputAssign] > maxToneOutput ? 0 : record[toneByte::outputAssign];
+    sourceTone = record[toneByte::sourceTone];
+    subTone = record[toneByte::subTone] != 0;
+    sampleRate = record[toneByte::sampleRate] == halfRateByte ? 15000.0 : 30000.0;
+    rootKey = clampByte (record[toneByte::rootKey], maxLevel);
+    waveBank = record[toneByte::waveBank];
+    firstBlock = record[toneByte::firstBlock];
+    blockCount = record[toneByte::blockCount];
+    startPoint = read24 (record + toneByte::startPoint);
+    endPoint = read24 (record + toneByte::endPoint);
+    loopPoint = read24 (record + toneByte::loopPoint);
+    loopMode = (uint8_t) clampByte (record[toneByte::loopMode], maxLoopMode);
+    lfoLevelDepth = record[toneByte::lfoLevelDepth];
+    lfoRate = record[toneByte::lfoRate];
+    lfoDelay = record[toneByte::lfoDelay];
+    lfoPitchDepth = record[toneByte::lfoPitchDepth];
+    coarseTune = signedByte (record[toneByte::coarseTune]);
+    fineTune = signedByte (record[toneByte::fineTune]);
+    cutoff = clampByte (record[toneByte::cutoff], maxLevel);
+    resonance = clampByte (record[toneByte::resonance], maxLevel);
+    filterKeyFollow = signedByte (record[toneByte::filterKeyFollow]);
+    lfoFilterDepth = record[toneByte::lfoFilterDepth];
+    filterEnvDepth = clampByte (record[toneByte::filterEnvDepth], maxLevel);
+    filterEnvInvert = record[toneByte::filterEnvInvert] != 0;
+    filterSwitch = record[toneByte::filterSwitch] != 0;
+    benderSwitch = record[toneByte::benderSwitch] != 0;
+    ampEnvelope = decodeEnvelope (record, toneByte::ampSustain, toneByte::ampEnd, toneByte::ampPairs);
+    envKeyTime = record[toneByte::envKeyTime];
+    level = clampByte (record[toneByte::level], maxLevel);
+    envVelocityTime = record[toneByte::envVelocityTime];
+    velocityCurve = clampByte (record[toneByte::velocityCurve], maxVelocityCurve);
+    keyFollow = record[toneByte::keyFollow] != 0;
+    filterEnvelope = decodeEnvelope (record, toneByte::filterSustain, toneByte::filterEnd, toneByte::filterPairs);
+    pressureSwitch = record[toneByte::pressureSwitch] != 0;
+}
+
+//==============================================================================
+std::unique_ptr<SoundMemory> SoundMemory::fromImage (const std::vector<uint8_t>& image, std::string& error, bool allowEmpty)
+{
+    if (image.size() != (size_t) layout::imageSize)
+    {
+        error = "Not a 720K disk image";
+        return nullptr;
+    }
+
+    std::unique_ptr<SoundMemory> memory (new SoundMemory());
+    memory->image = image;
+    if (! memory->decode (error, allowEmpty))
+        return nullptr;
+    return memory;
+}
+
+const Tone* SoundMemory::getTone (int index) const
+{
+    if (index >= 0 && index < layout::firstRomTone)
+        return &tones[(size_t) index];
+    if (index >= layout::firstRomTone && index < layout::noToneFrom)
+        return &romTones[(size_t) (index - layout::firstRomTone)];
+    return nullptr;
+}
+
+int SoundMemory::countUsedPatches() const
+{
+    return (int) std::count_if (patches.begin(), patches.end(), isPatchUsed);
+}
+
+bool SoundMemory::decode (std::string& error, bool allowEmpty)
+{
+    using namespace layout;
+    const uint8_t* bytes = image.data();
+
+    machineType = layout::machineType (bytes);
+
+    uint8_t memoText[memoLength];
+    for (int i = 0; i < memoLength; ++i)
+        memoText[i] = bytes[memoOffset (i)];
+    memo = decodeText (memoText, memoLength);
+
+    for (int k = 0; k < partCount; ++k)
+    {
+        auto& part = partSet[(size_t) k];
+        const int channel = bytes[partChannels + k];
+        const int patch = bytes[partPatches + k];
+        part.channel = channel < midiChannels ? channel : -1;
+        part.patch = patch > maxPartPatch ? 0 : patch;
+        part.level = clampByte (bytes[partLevels + k], maxLevel);
+    }
+    if (std::all_of (bytes + partSetBytes, bytes + partSetBytes + partSetLength, [] (uint8_t b) { return b == 0; }))
+        for (int k = 0; k < partCount; ++k)
+            partSet[(size_t) k] = { k, k, maxLevel };
+
+    for (int bank = 0; bank < bankCount; ++bank)
+    {
+        auto& samples = waveBanks[bank];
+        samples.resize ((size_t) samplesPerBank);
+        const uint8_t* packed = bytes + waveBankOffset (bank);
+        for (int j = 0; j < samplesPerBank; ++j)
+            samples[(size_t) j] = sampleToFloat (unpackSample (packed, j));
+    }
+
+    int presentTones = 0;
+    for (int t = 0; t < toneCount; ++t)
+    {
+        auto& tone = tones[(size_t) t];
+        const uint8_t* record = bytes + toneOffset (t);
+        tone.decode (record);
+        if (! isToneRecordValid (record))
+            continue;
+
+        tone.endPoint = std::min (tone.endPoint, tone.blockCount * samplesPerBlock - 1);
+        tone.startPoint = std::min (tone.startPoint, tone.endPoint);
+        tone.loopPoint = std::clamp (tone.loopPoint, tone.startPoint, tone.endPoint);
+        tone.present = tone.startPoint < tone.endPoint;
+        if (tone.present)
+        {
+            tone.wave = waveBanks[tone.waveBank].data() + tone.firstBlock * samplesPerBlock;
+            tone.waveLength = tone.blockCount * samplesPerBlock;
+            ++presentTones;
+        }
+    }
+
+    hasRomTones = machineType == "W-30";
+
+    for (int i = 0; i < romToneCount; ++i)
+    {
+        auto& tone = romTones[(size_t) i];
+        tone.romTone = true;
+        if (hasRomTones)
+            tone.decode (bytes + romToneOffset (i));
+    }
+
+    for (int p = 0; p < patchCount; ++p)
+    {
+        auto& patch = patches[(size_t) p];
+        const uint8_t* record = bytes + patchOffset (p);
+        patch.name = decodeText (record + patchByte::name, patchByte::nameLength);
+        patch.bendRange = clampByte (record[patchByte::bendRange], maxBendRange);
+        patch.structure = (uint8_t) clampByte (record[patchByte::structure], maxStructure);
+        patch.velocitySwitch = clampByte (record[patchByte::velocitySwitch], maxLevel);
+        std::copy_n (record + patchByte::keymapA, keymapLength, patch.keymapA);
+        std::copy_n (record + patchByte::keymapB, keymapLength, patch.keymapB);
+        patch.octave = std::clamp (signedByte (record[patchByte::octave]), minOctave, maxOctave);
+        patch.level = clampByte (record[patchByte::level], maxLevel);
+        patch.detune = signedByte (record[patchByte::detune]);
+        patch.pressureDepth = clampByte (record[patchByte::pressureDepth], maxLevel);
+        patch.pressureAssign = clampByte (record[patchByte::pressureAssign], maxPressureAssign);
+        patch.mixSensitivity = clampByte (record[patchByte::mixSensitivity], maxLevel);
+        patch.retrigger = record[patchByte::retrigger] != 0;
+        patch.outputAssign = record[patchByte::outputAssign] > toneOwnOutputs ? 0 : record[patchByte::outputAssign];
+
+        // Only layer A decides whether a patch is in use.
+        patch.used = ! patch.name.empty()
+                  && std::any_of (patch.keymapA, patch.keymapA + keymapLength, [this] (uint8_t e) {
+                         if (e < firstRomTone)
+                             return tones[e].present;
+                         return hasRomTones && e < noToneFrom;
+                     });
+    }
+
+    if (presentTones == 0 && ! allowEmpty)
+    {
+        error = noSampleDataError;
+        return false;
+    }
+    return true;
+}
+
+} // namespace orvane::memory

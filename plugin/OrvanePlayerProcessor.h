@@ -1,0 +1,146 @@
+#pragma once
+
+#include "engine/Engine.h"
+#include "memory/MemoryOperations.h"
+#include "memory/MemorySpace.h"
+#include "memory/SoundMemory.h"
+#include "plugin/AnalogueCharacter.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class OrvanePlayerProcessor : public juce::AudioProcessor,
+                              public juce::ChangeBroadcaster,
+                              public juce::AsyncUpdater
+{
+public:
+    /** One Multi-mode part; read by the audio thread. */
+    struct Part
+    {
+        std::atomic<int> channel { -1 }; // -1 off, 0..15 = MIDI channels 1..16
+        std::atomic<int> patch { 0 };    // 0..15
+        std::atomic<float> level { 1.0f };
+    };
+
+    /** A plain copy of a part for callers on the message thread. */
+    struct PartValues
+    {
+        int channel = -1;
+        int patch = 0;
+        float level = 1.0f;
+    };
+
+    /** Analogue Character filter and follower state of one output channel. */
+    using CharacterChannelState = orvane::CharacterChannelState;
+
+    static constexpr int numParts = 8;
+    static constexpr int numPrograms = 16;
+    static constexpr int numCharacterChannels = 18;
+
+    OrvanePlayerProcessor();
+    ~OrvanePlayerProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    // Memory install (message thread).
+    void installMemory (std::unique_ptr<orvane::memory::SoundMemory> newMemory, const juce::String& name,
+                        const juce::String& path, bool reset);
+    bool installImage (const std::vector<uint8_t>& image, const juce::String& name, const juce::String& path);
+    bool loadImageBytes (const std::vector<uint8_t>& bytes, const juce::String& name, const juce::String& path);
+    bool loadImageFile (const juce::File& file);
+    void newMemory();
+    void restorePartSet();
+
+    // Memory edits and audition (message thread).
+    std::vector<uint8_t> copyImageBytes() const;
+    orvane::memory::MemorySpace getMemoryUsage() const;
+    orvane::memory::Result applyMemoryEdit (const orvane::memory::Operation& operation, const juce::String& newName,
+                                            bool clearModified);
+    void startAudition (const std::vector<uint8_t>& image, int patch, int tone);
+    bool stopAudition();
+    juce::File getDefaultBrowseFolder() const;
+
+    // Parts and the current patch (message thread).
+    void selectPatch (int index);
+    void setPartPatch (int part, int patch);
+    void setPartChannel (int part, int channel);
+    void setPartLevel (int part, float level);
+    PartValues getPart (int part) const;
+    void setSelectedPart (int index);
+    bool isMultiMode() const;
+    int getCurrentPatch() const;
+    int getDisplayedPatch() const;
+    int getKeyboardChannel() const;
+
+    juce::AudioProcessorValueTreeState parameters;
+    juce::MidiKeyboardState keyboardState;
+    Part parts[numParts];
+    int selectedPart = 0;
+    std::atomic<int> pendingProgram { -1 };
+    std::atomic<int> tonePlayIndex { -1 };
+    std::unique_ptr<orvane::memory::SoundMemory> memory;
+    std::unique_ptr<orvane::memory::SoundMemory> auditionMemory;
+    orvane::Engine auditionEngine;
+    std::atomic<bool> auditionActive { false };
+    std::atomic<int> auditionPatch { 0 };
+    std::atomic<int> auditionTone { -1 };
+    juce::SpinLock engineLock;
+    orvane::Engine mainEngine;
+    juce::String memoryName, memoryPath, statusMessage, libraryFolder;
+    bool modified = false;
+    float editorScale = 1.0f;
+
+private:
+    static BusesProperties makeBuses();
+    void handleAsyncUpdate() override;
+    void setStatus (const juce::String& text);
+    orvane::EngineSettings makeEngineSettings() noexcept;
+    orvane::OutputChannels makeOutputChannels (juce::AudioBuffer<float>& buffer) const noexcept;
+
+    std::atomic<bool> asyncPending { false };
+    juce::String encodedMemory; // the saved form of memory's image; empty until first saved
+
+    struct RawParameters
+    {
+        std::atomic<float>* patch = nullptr;
+        std::atomic<float>* volume = nullptr;
+        std::atomic<float>* tune = nullptr;
+        std::atomic<float>* filter = nullptr;
+        std::atomic<float>* interp = nullptr;
+        std::atomic<float>* polyphony = nullptr;
+        std::atomic<float>* mode = nullptr;
+        std::atomic<float>* routing = nullptr;
+        std::atomic<float>* voicemode = nullptr;
+        std::atomic<float>* character = nullptr;
+    };
+    RawParameters raw;
+
+    CharacterChannelState characterState[numCharacterChannels] {};
+    double sampleRate = 44100.0;
+    juce::Random noiseRandom;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvanePlayerProcessor)
+};

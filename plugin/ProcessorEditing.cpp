@@ -1,0 +1,86 @@
+// Memory edits and auditions for the disk library (message thread).
+
+#include "plugin/OrvanePlayerProcessor.h"
+
+#include "memory/BlankDisk.h"
+#include "platform/DocumentsFolder.h"
+
+std::vector<uint8_t> OrvanePlayerProcessor::copyImageBytes() const
+{
+    return memory != nullptr ? memory->image : orvane::memory::makeBlankImage();
+}
+
+orvane::memory::MemorySpace OrvanePlayerProcessor::getMemoryUsage() const
+{
+    return orvane::memory::getMemorySpace (copyImageBytes());
+}
+
+orvane::memory::Result OrvanePlayerProcessor::applyMemoryEdit (const orvane::memory::Operation& operation,
+                                                               const juce::String& newName, bool clearModified)
+{
+    auto image = copyImageBytes();
+    const auto result = operation (image);
+
+    std::string error;
+    auto edited = orvane::memory::SoundMemory::fromImage (image, error, true);
+    if (edited == nullptr)
+        return { false, juce::String (error) };
+
+    const auto name = newName.isNotEmpty() ? newName : memoryName.isNotEmpty() ? memoryName : juce::String ("NEW MEMORY");
+    installMemory (std::move (edited), name, memoryPath, false);
+    if (clearModified)
+        modified = false;
+    return result;
+}
+
+void OrvanePlayerProcessor::startAudition (const std::vector<uint8_t>& image, int patch, int tone)
+{
+    std::unique_ptr<orvane::memory::SoundMemory> decoded;
+    if (auditionMemory == nullptr || auditionMemory->image != image)
+    {
+        std::string error;
+        decoded = orvane::memory::SoundMemory::fromImage (image, error, false);
+        if (decoded == nullptr)
+            return;
+    }
+
+    {
+        const juce::SpinLock::ScopedLockType lock (engineLock);
+        if (decoded != nullptr)
+        {
+            auditionEngine.setMemory (decoded.get());
+            std::swap (auditionMemory, decoded);
+        }
+        if (! auditionActive.load())
+            mainEngine.reset();
+        auditionPatch = juce::jlimit (0, numPrograms - 1, patch);
+        auditionTone = tone;
+        auditionActive = true;
+    }
+    decoded.reset(); // the replaced audition memory, freed outside the lock
+}
+
+bool OrvanePlayerProcessor::stopAudition()
+{
+    if (! auditionActive.load())
+        return false;
+
+    const juce::SpinLock::ScopedLockType lock (engineLock);
+    auditionEngine.reset();
+    auditionActive = false;
+    return true;
+}
+
+juce::File OrvanePlayerProcessor::getDefaultBrowseFolder() const
+{
+    // The saved folder comes from a project file: only an absolute path can name a folder.
+    if (juce::File::isAbsolutePath (libraryFolder))
+        if (const juce::File folder (libraryFolder); folder.isDirectory())
+            return folder;
+
+    if (juce::File::isAbsolutePath (memoryPath))
+        if (const auto parent = juce::File (memoryPath).getParentDirectory(); parent.isDirectory())
+            return parent;
+
+    return orvane::platform::documentsFolder();
+}

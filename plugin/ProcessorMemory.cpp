@@ -1,0 +1,219 @@
+// Installing memories and managing the parts and the current patch (message thread).
+
+#include "plugin/OrvanePlayerProcessor.h"
+
+#include "diskimage/FloppyImage.h"
+#include "memory/BlankDisk.h"
+#include "memory/DiskLayout.h"
+
+void OrvanePlayerProcessor::installMemory (std::unique_ptr<orvane::memory::SoundMemory> newMemory,
+                                           const juce::String& name, const juce::String& path, bool reset)
+{
+    jassert (newMemory != nullptr);
+    int firstUsed = 0;
+    for (int p = 0; p < numPrograms; ++p)
+    {
+        if (orvane::memory::isPatchUsed (newMemory->patches[(size_t) p]))
+        {
+            firstUsed = p;
+            break;
+        }
+    }
+
+    {
+        const juce::SpinLock::ScopedLockType lock (engineLock);
+        mainEngine.setMemory (newMemory.get());
+        std::swap (memory, newMemory);
+    }
+    newMemory.reset(); // the replaced memory, freed outside the lock
+    encodedMemory = {};
+
+    memoryName = name;
+    memoryPath = path;
+    statusMessage = {};
+    modified = ! reset;
+
+    if (reset)
+    {
+        tonePlayIndex = -1;
+        pendingProgram = -1;
+        restorePartSet();
+        selectPatch (firstUsed);
+    }
+
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
+    sendChangeMessage();
+}
+
+bool OrvanePlayerProcessor::installImage (const std::vector<uint8_t>& image, const juce::String& name,
+                                          const juce::String& path)
+{
+    namespace layout = orvane::memory::layout;
+    std::string error;
+    std::unique_ptr<orvane::memory::SoundMemory> decoded;
+
+    if (image.size() == layout::imageSize)
+    {
+        auto grafted = image;
+        if (orvane::memory::layout::machineType (image.data()) != "W-30")
+        {
+            // Foreign disks get the blank W-30 header and ROM-tone records around their sound area.
+            grafted = orvane::memory::makeBlankImage();
+            std::copy (image.begin() + layout::soundArea, image.end(), grafted.begin() + layout::soundArea);
+        }
+        decoded = orvane::memory::SoundMemory::fromImage (grafted, error, false);
+    }
+    else
+    {
+        // Never graft from a short image: the decoder's size text explains the refusal.
+        decoded = orvane::memory::SoundMemory::fromImage (image, error, false);
+    }
+
+    if (decoded == nullptr)
+    {
+        setStatus (name + ": " + juce::String (error));
+        return false;
+    }
+
+    installMemory (std::move (decoded), name, path, true);
+    return true;
+}
+
+bool OrvanePlayerProcessor::loadImageBytes (const std::vector<uint8_t>& bytes, const juce::String& name,
+                                            const juce::String& path)
+{
+    std::string error;
+    const auto image = orvane::normaliseFloppyImage (bytes, error);
+    if (image.empty())
+    {
+        setStatus (name + ": " + juce::String (error));
+        return false;
+    }
+    return installImage (image, name, path);
+}
+
+bool OrvanePlayerProcessor::loadImageFile (const juce::File& file)
+{
+    const auto name = file.getFileName();
+
+    // A hard-disk or CD image can be gigabytes: refuse it before reading anything.
+    if (file.getSize() > orvane::maxFloppyFileBytes)
+    {
+        setStatus (name + ": " + orvane::hardDiskImageMessage);
+        return false;
+    }
+
+    juce::MemoryBlock block;
+    if (! file.existsAsFile() || ! file.loadFileAsData (block))
+    {
+        setStatus ("Could not read " + name);
+        return false;
+    }
+
+    const auto* data = static_cast<const uint8_t*> (block.getData());
+    return loadImageBytes (std::vector<uint8_t> (data, data + block.getSize()), name, file.getFullPathName());
+}
+
+void OrvanePlayerProcessor::newMemory()
+{
+    std::string error;
+    if (auto blank = orvane::memory::SoundMemory::fromImage (orvane::memory::makeBlankImage(), error, true))
+        installMemory (std::move (blank), "NEW MEMORY", {}, true);
+}
+
+void OrvanePlayerProcessor::restorePartSet()
+{
+    for (int i = 0; i < numParts; ++i)
+    {
+        if (memory != nullptr)
+        {
+            const auto& entry = memory->partSet[(size_t) i];
+            parts[i].channel = entry.channel;
+            parts[i].patch = entry.patch;
+            parts[i].level = (float) entry.level / 127.0f;
+        }
+        else
+        {
+            parts[i].channel = i;
+            parts[i].patch = i;
+            parts[i].level = 1.0f;
+        }
+    }
+    sendChangeMessage();
+}
+
+void OrvanePlayerProcessor::selectPatch (int index)
+{
+    const int patch = juce::jlimit (0, numPrograms - 1, index);
+    tonePlayIndex = -1;
+
+    // A program change the parameter never caught up with must not outlive an explicit choice.
+    int pending = pendingProgram.load();
+    if (pending >= 0 && pending != patch)
+        pendingProgram.compare_exchange_strong (pending, -1);
+
+    if (auto* parameter = parameters.getParameter ("patch"))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) (patch + 1)));
+    sendChangeMessage();
+}
+
+void OrvanePlayerProcessor::setPartPatch (int part, int patch)
+{
+    if (part < 0 || part >= numParts)
+        return;
+    parts[part].patch = juce::jlimit (0, 15, patch);
+    sendChangeMessage();
+}
+
+void OrvanePlayerProcessor::setPartChannel (int part, int channel)
+{
+    if (part < 0 || part >= numParts)
+        return;
+    parts[part].channel = juce::jlimit (-1, 15, channel);
+    sendChangeMessage();
+}
+
+void OrvanePlayerProcessor::setPartLevel (int part, float level)
+{
+    if (part < 0 || part >= numParts)
+        return;
+    parts[part].level = juce::jlimit (0.0f, 1.0f, level);
+}
+
+OrvanePlayerProcessor::PartValues OrvanePlayerProcessor::getPart (int part) const
+{
+    const auto& p = parts[juce::jlimit (0, numParts - 1, part)];
+    return { p.channel.load(), p.patch.load(), p.level.load() };
+}
+
+void OrvanePlayerProcessor::setSelectedPart (int index)
+{
+    selectedPart = juce::jlimit (0, numParts - 1, index);
+    sendChangeMessage();
+}
+
+bool OrvanePlayerProcessor::isMultiMode() const { return raw.mode->load() > 0.5f; }
+
+int OrvanePlayerProcessor::getCurrentPatch() const
+{
+    const int pending = pendingProgram.load();
+    return pending >= 0 ? pending : (int) raw.patch->load() - 1;
+}
+
+int OrvanePlayerProcessor::getDisplayedPatch() const
+{
+    return isMultiMode() ? parts[selectedPart].patch.load() : getCurrentPatch();
+}
+
+int OrvanePlayerProcessor::getKeyboardChannel() const
+{
+    if (! isMultiMode())
+        return 0;
+    return juce::jmax (0, parts[selectedPart].channel.load());
+}
+
+void OrvanePlayerProcessor::setStatus (const juce::String& text)
+{
+    statusMessage = text;
+    sendChangeMessage();
+}

@@ -1,0 +1,148 @@
+// The instance state saved in the host project (message thread).
+
+#include "plugin/OrvanePlayerProcessor.h"
+
+#include "memory/DiskLayout.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Identifier stateTag ("OrvanePlayerState");
+const juce::Identifier diskTag ("Disk");
+const juce::Identifier partsTag ("Parts");
+const juce::Identifier partTag ("Part");
+
+constexpr int imageSize = orvane::memory::layout::imageSize;
+
+// A level-9 zlib stream of a memory image is never much larger than the image itself;
+// a size prefix beyond this is damage, not data.
+constexpr int maxEncodedDataBytes = 2 * imageSize;
+
+juce::String encodeImage (const std::vector<uint8_t>& image)
+{
+    juce::MemoryOutputStream compressed;
+    {
+        juce::GZIPCompressorOutputStream zlib (compressed, 9);
+        zlib.write (image.data(), image.size());
+    }
+    return compressed.getMemoryBlock().toBase64Encoding();
+}
+
+/** The image from a "data" attribute, or empty when the text, the stream or its size is wrong. */
+std::vector<uint8_t> decodeImage (const juce::String& text)
+{
+    // The framework's decoder trusts the size before the "." and would allocate it.
+    const int dot = text.indexOfChar ('.');
+    const auto prefix = text.substring (0, dot);
+    if (dot <= 0 || ! prefix.containsOnly ("0123456789") || prefix.length() > 9
+        || prefix.getIntValue() > maxEncodedDataBytes)
+        return {};
+
+    juce::MemoryBlock compressed;
+    if (! compressed.fromBase64Encoding (text))
+        return {};
+
+    juce::MemoryInputStream source (compressed, false);
+    juce::GZIPDecompressorInputStream zlib (&source, false, juce::GZIPDecompressorInputStream::zlibFormat);
+
+    // Read one byte past a full image, so a stream that inflates further is refused without inflating it all.
+    std::vector<uint8_t> image ((size_t) imageSize + 1);
+    int total = 0;
+    while (total < (int) image.size())
+    {
+        const int got = zlib.read (image.data() + total, (int) image.size() - total);
+        if (got <= 0)
+            break;
+        total += got;
+    }
+    if (total != imageSize)
+        return {};
+
+    image.resize ((size_t) imageSize);
+    return image;
+}
+} // namespace
+
+void OrvanePlayerProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement root (stateTag);
+
+    if (auto params = parameters.copyState().createXml())
+        root.addChildElement (params.release());
+
+    auto* partsXml = root.createNewChildElement (partsTag);
+    partsXml->setAttribute ("selected", selectedPart);
+    for (const auto& part : parts)
+    {
+        auto* partXml = partsXml->createNewChildElement (partTag);
+        partXml->setAttribute ("channel", part.channel.load());
+        partXml->setAttribute ("patch", part.patch.load());
+        partXml->setAttribute ("level", (double) part.level.load());
+    }
+
+    if (memory != nullptr)
+    {
+        // A memory never changes, so its encoding is made once; hosts save state often.
+        if (encodedMemory.isEmpty())
+            encodedMemory = encodeImage (memory->image);
+
+        auto* disk = root.createNewChildElement (diskTag);
+        disk->setAttribute ("name", memoryName);
+        disk->setAttribute ("path", memoryPath);
+        disk->setAttribute ("modified", modified ? "1" : "0");
+        disk->setAttribute ("data", encodedMemory);
+    }
+
+    root.setAttribute ("libraryFolder", libraryFolder);
+    root.setAttribute ("editorScale", (double) editorScale);
+    copyXmlToBinary (root, destData);
+}
+
+void OrvanePlayerProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto root = getXmlFromBinary (data, sizeInBytes);
+    if (root == nullptr || ! root->hasTagName (stateTag))
+        return;
+
+    if (root->hasAttribute ("libraryFolder"))
+        libraryFolder = root->getStringAttribute ("libraryFolder");
+
+    if (root->hasAttribute ("editorScale"))
+    {
+        const double scale = root->getDoubleAttribute ("editorScale");
+        if (std::isfinite (scale))
+            editorScale = (float) scale;
+    }
+
+    if (auto* disk = root->getChildByName (diskTag))
+    {
+        std::string error;
+        const auto image = decodeImage (disk->getStringAttribute ("data"));
+        if (auto restored = orvane::memory::SoundMemory::fromImage (image, error, true))
+        {
+            installMemory (std::move (restored), disk->getStringAttribute ("name"), disk->getStringAttribute ("path"), true);
+            modified = disk->getBoolAttribute ("modified");
+        }
+    }
+
+    if (auto* partsXml = root->getChildByName (partsTag))
+    {
+        int k = 0;
+        for (auto* partXml : partsXml->getChildWithTagNameIterator (partTag.toString()))
+        {
+            if (k >= numParts)
+                break;
+            parts[k].channel = juce::jlimit (-1, 15, partXml->getIntAttribute ("channel", k));
+            parts[k].patch = juce::jlimit (0, 15, partXml->getIntAttribute ("patch", k));
+            parts[k].level = (float) juce::jlimit (0.0, 1.0, partXml->getDoubleAttribute ("level", 1.0));
+            ++k;
+        }
+        selectedPart = juce::jlimit (0, numParts - 1, partsXml->getIntAttribute ("selected", 0));
+    }
+
+    if (auto* params = root->getChildByName (parameters.state.getType()))
+        parameters.replaceState (juce::ValueTree::fromXml (*params));
+
+    sendChangeMessage();
+}

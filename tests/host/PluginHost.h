@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace host
+{
+/** Loads the built bundle as a host would: scan the file, then instantiate. */
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate = 44100.0, int blockSize = 512);
+
+juce::PluginDescription describePlugin();
+
+/** A plug-in's own state blob in the form the VST3 host side stores and restores. */
+juce::MemoryBlock hostStateFor (const juce::MemoryBlock& pluginState);
+
+/** The hosted parameter with this display name, or null. */
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance&, const juce::String& name);
+} // namespace host

@@ -1,0 +1,210 @@
+#include "memory/BlankDisk.h"
+#include "plugin/ProcessorHarness.h"
+#include "support/MemoryImageBuilder.h"
+
+#include <gtest/gtest.h>
+
+using orvane::test::MemoryImageBuilder;
+using orvane::test::ProcessorHarness;
+
+namespace
+{
+/** One patch whose sine has the given period, so main and audition disks sound apart. */
+std::vector<uint8_t> sineDisk (double period)
+{
+    MemoryImageBuilder b;
+    b.tone (0).blocks (0, 0, 2).sine (period, 0.8f);
+    b.patch (0).name ("SINE").mapA (0);
+    return b.build();
+}
+
+/** Zero crossings per second of channel 0 over a few blocks after a note. */
+double crossingRate (ProcessorHarness& h, int note = 60)
+{
+    h.noteBlock (note);
+    int crossings = 0;
+    float previous = 0.0f;
+    const int blocks = 16;
+    for (int i = 0; i < blocks; ++i)
+    {
+        h.block();
+        const float* samples = h.buffer.getReadPointer (0);
+        for (int s = 0; s < h.blockSize; ++s)
+        {
+            if ((previous < 0.0f) != (samples[s] < 0.0f))
+                ++crossings;
+            previous = samples[s];
+        }
+    }
+    return crossings * 44100.0 / (blocks * h.blockSize);
+}
+
+const orvane::memory::Operation renameMemo = [] (std::vector<uint8_t>& image)
+{
+    image[0x10C33] = 'M';
+    return orvane::memory::Result { true, "DONE" };
+};
+
+TEST (MemoryEdit, EditWithoutAMemoryStartsFromTheBlankDisk)
+{
+    ProcessorHarness h;
+    const auto result = h.processor.applyMemoryEdit (renameMemo, {}, false);
+    EXPECT_TRUE (result.ok);
+    EXPECT_EQ (result.message, "DONE");
+    ASSERT_NE (h.processor.memory, nullptr);
+    EXPECT_EQ (h.processor.memoryName, "NEW MEMORY");
+    EXPECT_TRUE (h.processor.modified);
+    EXPECT_EQ (h.processor.memory->memo, "M");
+
+    auto blank = orvane::memory::makeBlankImage();
+    blank[0x10C33] = 'M';
+    EXPECT_EQ (h.processor.memory->image, blank);
+
+    h.processor.applyMemoryEdit (renameMemo, "NAMED", true);
+    EXPECT_EQ (h.processor.memoryName, "NAMED");
+    EXPECT_FALSE (h.processor.modified);
+}
+
+TEST (MemoryEdit, EditsLeaveThePartsAndThePatchAlone)
+{
+    ProcessorHarness h;
+    ASSERT_TRUE (h.processor.installImage (sineDisk (64), "DISK", "/d/disk.out"));
+    h.processor.setPartPatch (3, 11);
+    h.processor.setSelectedPart (3);
+    h.processor.selectPatch (6);
+    h.processor.tonePlayIndex = 2;
+
+    h.processor.applyMemoryEdit (renameMemo, {}, false);
+    EXPECT_EQ (h.processor.memoryName, "DISK");
+    EXPECT_EQ (h.processor.memoryPath, "/d/disk.out");
+    EXPECT_EQ (h.processor.getPart (3).patch, 11);
+    EXPECT_EQ (h.processor.selectedPart, 3);
+    EXPECT_EQ (h.processor.getCurrentPatch(), 6);
+    EXPECT_EQ (h.processor.tonePlayIndex.load(), 2);
+}
+
+TEST (MemoryEdit, FailedOperationsAreInstalledWhenTheyStillDecode)
+{
+    ProcessorHarness h;
+    ASSERT_TRUE (h.processor.installImage (sineDisk (64), "DISK", {}));
+
+    const orvane::memory::Operation failing = [] (std::vector<uint8_t>& image)
+    {
+        image[0x10C33] = 'F';
+        return orvane::memory::Result { false, "BANK FULL" };
+    };
+    const auto result = h.processor.applyMemoryEdit (failing, {}, false);
+    EXPECT_FALSE (result.ok);
+    EXPECT_EQ (result.message, "BANK FULL");
+    EXPECT_EQ (h.processor.memory->memo, "F");
+
+    const auto* current = h.processor.memory.get();
+    const orvane::memory::Operation breaking = [] (std::vector<uint8_t>& image)
+    {
+        image.pop_back();
+        return orvane::memory::Result { true, "OK" };
+    };
+    const auto broken = h.processor.applyMemoryEdit (breaking, {}, false);
+    EXPECT_FALSE (broken.ok);
+    EXPECT_EQ (broken.message, "Not a 720K disk image");
+    EXPECT_EQ (h.processor.memory.get(), current);
+}
+
+TEST (Audition, SameBytesDecodeOnceAndBadBytesAreIgnored)
+{
+    ProcessorHarness h;
+    const auto disk = sineDisk (32);
+    h.processor.startAudition (disk, 20, -1);
+    ASSERT_NE (h.processor.auditionMemory, nullptr);
+    const auto* decoded = h.processor.auditionMemory.get();
+    EXPECT_EQ (h.processor.auditionPatch.load(), 15);
+    EXPECT_TRUE (h.processor.auditionActive.load());
+
+    h.processor.startAudition (disk, 3, 7);
+    EXPECT_EQ (h.processor.auditionMemory.get(), decoded);
+    EXPECT_EQ (h.processor.auditionPatch.load(), 3);
+    EXPECT_EQ (h.processor.auditionTone.load(), 7);
+
+    MemoryImageBuilder empty;
+    h.processor.startAudition (empty.build(), 0, -1);
+    h.processor.startAudition (std::vector<uint8_t> (10), 0, -1);
+    EXPECT_EQ (h.processor.auditionMemory.get(), decoded);
+    EXPECT_EQ (h.processor.auditionPatch.load(), 3);
+
+    EXPECT_TRUE (h.processor.stopAudition());
+    EXPECT_FALSE (h.processor.stopAudition());
+    EXPECT_EQ (h.processor.auditionMemory.get(), decoded) << "kept for the next audition";
+}
+
+TEST (Audition, PlaysTheAuditionedDiskAndNeverTheMainMemory)
+{
+    // A 30 kHz tone of period 32 played at its root key: 937.5 Hz, two crossings a period.
+    ProcessorHarness noMain;
+    noMain.processor.startAudition (sineDisk (32), 0, -1);
+    const double auditionRate = crossingRate (noMain);
+    EXPECT_NEAR (auditionRate, 2.0 * 30000.0 / 32.0, 60.0) << "plays without a main memory";
+
+    ProcessorHarness h;
+    ASSERT_TRUE (h.processor.installImage (sineDisk (128), "MAIN", {}));
+    EXPECT_NEAR (crossingRate (h), 2.0 * 30000.0 / 128.0, 30.0);
+    h.processor.startAudition (sineDisk (32), 0, -1);
+    EXPECT_NEAR (crossingRate (h), auditionRate, 60.0);
+    h.processor.stopAudition();
+    EXPECT_NEAR (crossingRate (h), 2.0 * 30000.0 / 128.0, 30.0);
+}
+
+TEST (Audition, StartingSilencesTheMainEngineAndStoppingTheAudition)
+{
+    ProcessorHarness h;
+    ASSERT_TRUE (h.processor.installImage (sineDisk (64), "MAIN", {}));
+    EXPECT_GT (h.noteBlock (60), 0.01f);
+
+    h.processor.startAudition (sineDisk (32), 0, -1);
+    for (int v = 0; v < orvane::Engine::numVoices; ++v)
+        EXPECT_FALSE (h.processor.mainEngine.getVoice (v).active);
+    EXPECT_EQ (h.block(), 0.0f);
+
+    EXPECT_GT (h.noteBlock (60), 0.01f);
+    h.processor.stopAudition();
+    for (int v = 0; v < orvane::Engine::numVoices; ++v)
+        EXPECT_FALSE (h.processor.auditionEngine.getVoice (v).active);
+    EXPECT_EQ (h.block(), 0.0f);
+}
+
+TEST (Audition, ProgramChangesDuringAnAuditionAreNotFedBack)
+{
+    ProcessorHarness h;
+    ASSERT_TRUE (h.processor.installImage (sineDisk (64), "MAIN", {}));
+    h.processor.startAudition (sineDisk (32), 0, -1);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, 5), 0);
+    h.block (midi);
+    EXPECT_EQ (h.processor.pendingProgram.load(), -1);
+    EXPECT_EQ (h.parameterValue ("patch"), 1.0f);
+}
+
+TEST (DefaultBrowseFolder, FallsBackFromTheLibraryFolderToTheDiskFolder)
+{
+    const juce::TemporaryFile libraryTemp, diskTemp;
+    const auto library = libraryTemp.getFile();
+    const auto diskFolder = diskTemp.getFile();
+    ASSERT_TRUE (library.createDirectory());
+    ASSERT_TRUE (diskFolder.createDirectory());
+
+    OrvanePlayerProcessor p;
+    p.libraryFolder = library.getFullPathName();
+    p.memoryPath = diskFolder.getChildFile ("disk.out").getFullPathName();
+    EXPECT_EQ (p.getDefaultBrowseFolder(), library);
+
+    library.deleteRecursively();
+    EXPECT_EQ (p.getDefaultBrowseFolder(), diskFolder);
+
+    diskFolder.deleteRecursively();
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    EXPECT_EQ (p.getDefaultBrowseFolder(), documents.isDirectory() ? documents : juce::File());
+
+    p.libraryFolder = "relative/folder";
+    p.memoryPath = "not a path";
+    EXPECT_EQ (p.getDefaultBrowseFolder(), documents.isDirectory() ? documents : juce::File());
+}
+} // namespace

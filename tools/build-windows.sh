@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows x64 VST3 with MinGW-w64, checks the module's exports and imports,
+# runs the host tests under Wine and checks that Windows renders the same note as Linux.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build-windows
+native=$root/build-windows-linux
+prefix=$build/prefix
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+triple=x86_64-w64-mingw32
+wine=/usr/lib/wine/wine64 # Debian keeps it off the PATH
+jobs=$(nproc)
+
+step() { echo "== $*"; }
+fail() { echo "build-windows: $*" >&2; exit 1; }
+
+step "packages"
+bash tools/deps.sh # the native build the Windows render is compared with
+packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 dpkg-dev)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Debian's JUCE needs zlib, libpng and libjpeg from the system; Debian has zlib for MinGW but
+# not the other two, so they are built from Debian's own sources, statically, into $prefix,
+# with googletest for the test host.
+build_prefix() {
+    local sources=$build/sources apt=$build/apt
+    rm -rf "$sources" "$prefix"
+    mkdir -p "$sources" "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d"
+    # A deb-src entry for this run only, in apt state of its own: the system's apt stays as it is.
+    . /etc/os-release
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $VERSION_CODENAME main" \
+        > "$apt/sources.list"
+    local apt_get=(apt-get -qq
+        -o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts="$apt/sources.list.d"
+        -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache"
+        -o APT::Sandbox::User=root)
+    "${apt_get[@]}" update
+    (cd "$sources" && "${apt_get[@]}" source libpng1.6 libjpeg-turbo)
+
+    local cross=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix")
+    cmake -S "$(echo "$sources"/libpng1.6-*/)" -B "$build/libpng" "${cross[@]}" \
+        -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DZLIB_USE_STATIC_LIBS=ON
+    cmake --build "$build/libpng" --target install -j "$jobs"
+
+    local jpeg_source
+    jpeg_source=$(echo "$sources"/libjpeg-turbo-*/)
+    cmake -S "$jpeg_source" -B "$build/libjpeg" "${cross[@]}" \
+        -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
+    cmake --build "$build/libjpeg" --target install -j "$jobs"
+    # JUCE defines JPEG_INTERNALS, which needs the internal header beside jpeglib.h.
+    cp "$jpeg_source/jpegint.h" "$prefix/include/"
+    # JUCE includes jpeglib.h inside a namespace after windows.h, whose rpcndr.h already
+    # declares a global boolean; unguarded, the typedef lands in JUCE's namespace as it needs.
+    sed -i '/^#ifndef __RPCNDR_H__/{N;N;s/^#ifndef __RPCNDR_H__[^\n]*\n\(typedef unsigned char boolean;\)\n#endif/\1/}' \
+        "$prefix/include/jconfig.h"
+    if grep -q '__RPCNDR_H__' "$prefix/include/jconfig.h"; then fail "could not patch jconfig.h"; fi
+
+    cmake -S /usr/src/googletest -B "$build/googletest" "${cross[@]}" -DBUILD_GMOCK=OFF
+    cmake --build "$build/googletest" --target install -j "$jobs"
+    touch "$prefix/.complete"
+}
+
+if [ ! -f "$prefix/.complete" ]; then
+    step "static libpng, libjpeg and googletest for MinGW"
+    build_prefix
+fi
+
+step "Windows module and test host"
+juce_config=$(dpkg -L juce-modules-source | grep -m1 '/JUCEConfig.cmake$')
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$prefix" -DJUCE_DIR="$(dirname "$juce_config")" \
+    -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
+cmake --build "$build" --target OrvanePlayer_VST3 host_tests -j "$jobs"
+
+step "module exports and imports"
+bundle="$build/plugin/OrvanePlayer_artefacts/Release/VST3/Orvane Player.vst3"
+module="$bundle/Contents/x86_64-win/Orvane Player.vst3"
+[ -f "$module" ] || fail "no module at $module"
+headers=$("$triple-objdump" -p "$module")
+for symbol in GetPluginFactory InitDll ExitDll; do
+    grep -Eq "\] $symbol\$" <<<"$headers" || fail "the module does not export $symbol"
+done
+# Only DLLs every Windows has; a MinGW runtime or library DLL here would not load on a user's machine.
+system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|shlwapi|version|wininet|ws2_32|wsock32|imm32|rpcrt4|winmm|dxgi|msvcrt|opengl32|comctl32|uuid|crypt32|bcrypt|secur32|d2d1|dwrite|dxgi|d3d11|uxtheme|dwmapi)\.dll$'
+imports=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers")
+[ -n "$imports" ] || fail "found no imports in the module"
+echo "$imports"
+while read -r dll; do
+    grep -Eiq "$system_dlls" <<<"$dll" || fail "the module imports $dll, which is not a Windows system DLL"
+done <<<"$imports"
+
+step "host tests under Wine"
+WINEPREFIX=$(mktemp -d)
+export WINEPREFIX WINEDEBUG=-all
+trap '/usr/lib/wine/wineserver64 -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+"$wine" wineboot --init >/dev/null 2>&1
+"$wine" "$build/tests/host/host_tests_artefacts/Release/host_tests.exe" | tee "$build/host_tests.log" \
+    || fail "host tests failed under Wine"
+
+step "the same note rendered on Linux"
+cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$native" --target host_tests -j "$jobs"
+"$native/tests/host/host_tests_artefacts/Release/host_tests" --gtest_filter='HostRender.*' | tee "$native/host_tests.log" \
+    || fail "host tests failed on Linux"
+
+windows_sum=$(grep -m1 '^render checksum ' "$build/host_tests.log" | tr -d '\r' || true)
+linux_sum=$(grep -m1 '^render checksum ' "$native/host_tests.log" || true)
+[ -n "$windows_sum" ] && [ -n "$linux_sum" ] || fail "a render checksum is missing"
+[ "$windows_sum" = "$linux_sum" ] || fail "Windows and Linux render differently ($windows_sum, $linux_sum)"
+echo "Windows and Linux render the same samples ($windows_sum)"
+echo "Built $bundle"
