@@ -34,14 +34,14 @@ constexpr std::size_t hfeTrackListBlock = 18; // 16-bit, in 512-byte blocks
 constexpr int hfeMaxTracks = 84;
 constexpr int hfeMaxSides = 2;
 constexpr std::size_t hfeBlockSize = 512;
-constexpr std::size_t hfeSideHalf = 256; // bytes 0-255 side 0, 256-511 side 1
+constexpr std::size_t hfeSideHalf = 256;      // bytes 0-255 side 0, 256-511 side 1
 constexpr std::size_t hfeTrackEntrySize = 4; // 16-bit block offset, 16-bit byte length
 
 // MFM: three 0xA1 bytes with a missing clock bit, 48 cells.
 constexpr uint64_t syncPattern = 0x448944894489ull;
 constexpr uint64_t syncMask = (1ull << 48) - 1;
 constexpr std::size_t cellsPerByte = 16;
-constexpr std::size_t markCells = 17;      // cells from the sync's last cell through the mark byte
+constexpr std::size_t markCells = 1 + cellsPerByte;                         // the sync's last cell, mark
 constexpr std::size_t idFieldCells = 1 + cellsPerByte * 7;                  // mark, C H R N, CRC
 constexpr std::size_t dataFieldCells = 1 + cellsPerByte * (1 + sectorSize); // mark, 512 bytes
 constexpr int idMark = 0xFE;
@@ -117,7 +117,9 @@ void scanSide (const std::vector<uint8_t>& cells, SectorSink& sink)
     const auto length = cells.size();
     const auto* cell = cells.data();
     uint64_t window = 0;
-    bool idPending = false; // never carried over from another side or track
+    // Each side starts without an ID: one cut off at the end of the previous stream
+    // must never claim a data field of another track or side.
+    bool idPending = false;
     SectorId id;
 
     std::size_t i = 0;

@@ -15,7 +15,7 @@ juce::File documentsFolder()
     if (! SHGetSpecialFolderPathW (nullptr, path, CSIDL_PERSONAL, FALSE))
         return {};
 
-    const juce::File folder (juce::String (path));
+    const juce::File folder { juce::String (path) };
     return folder.isDirectory() ? folder : juce::File();
 }
 

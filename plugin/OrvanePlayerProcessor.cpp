@@ -16,7 +16,7 @@ juce::StringArray voiceModeNames()
 
 }
 
-juce::AudioProcessor::BusesProperties OrvanePlayerProcessor::makeBuses()
+juce::AudioProcessor::BusesProperties OrvanePlayerProcessor::createBusesProperties()
 {
     auto buses = BusesProperties().withOutput ("Mix", juce::AudioChannelSet::stereo(), true);
     for (int i = 1; i <= 8; ++i)
@@ -38,7 +38,7 @@ float read (const std::atomic<float>* value) noexcept
 } // namespace
 
 OrvanePlayerProcessor::OrvanePlayerProcessor()
-    : juce::AudioProcessor (makeBuses()),
+    : juce::AudioProcessor (createBusesProperties()),
       parameters (*this, nullptr, "PARAMS", createParameterLayout())
 {
     for (auto& part : parts)

@@ -18,20 +18,22 @@ class OrvanePlayerProcessor : public juce::AudioProcessor,
                               public juce::AsyncUpdater
 {
 public:
-    /** One Multi-mode part; read by the audio thread. */
+    /** One Multi-mode part; read by the audio thread. A copy takes each field atomically. */
     struct Part
     {
+        Part() = default;
+        Part (const Part& other) noexcept { *this = other; }
+        Part& operator= (const Part& other) noexcept
+        {
+            channel = other.channel.load();
+            patch = other.patch.load();
+            level = other.level.load();
+            return *this;
+        }
+
         std::atomic<int> channel { -1 }; // -1 off, 0..15 = MIDI channels 1..16
         std::atomic<int> patch { 0 };    // 0..15
         std::atomic<float> level { 1.0f };
-    };
-
-    /** A plain copy of a part for callers on the message thread. */
-    struct PartValues
-    {
-        int channel = -1;
-        int patch = 0;
-        float level = 1.0f;
     };
 
     /** Analogue Character filter and follower state of one output channel. */
@@ -88,7 +90,7 @@ public:
     void setPartPatch (int part, int patch);
     void setPartChannel (int part, int channel);
     void setPartLevel (int part, float level);
-    PartValues getPart (int part) const;
+    Part getPart (int part) const;
     void setSelectedPart (int index);
     bool isMultiMode() const;
     int getCurrentPatch() const;
@@ -114,7 +116,7 @@ public:
     float editorScale = 1.0f;
 
 private:
-    static BusesProperties makeBuses();
+    static BusesProperties createBusesProperties();
     void handleAsyncUpdate() override;
     void setStatus (const juce::String& text);
     orvane::EngineSettings makeEngineSettings() noexcept;

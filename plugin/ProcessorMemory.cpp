@@ -180,10 +180,9 @@ void OrvanePlayerProcessor::setPartLevel (int part, float level)
     parts[part].level = juce::jlimit (0.0f, 1.0f, level);
 }
 
-OrvanePlayerProcessor::PartValues OrvanePlayerProcessor::getPart (int part) const
+OrvanePlayerProcessor::Part OrvanePlayerProcessor::getPart (int part) const
 {
-    const auto& p = parts[juce::jlimit (0, numParts - 1, part)];
-    return { p.channel.load(), p.patch.load(), p.level.load() };
+    return parts[juce::jlimit (0, numParts - 1, part)];
 }
 
 void OrvanePlayerProcessor::setSelectedPart (int index)

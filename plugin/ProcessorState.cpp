@@ -12,6 +12,8 @@ const juce::Identifier stateTag ("OrvanePlayerState");
 const juce::Identifier diskTag ("Disk");
 const juce::Identifier partsTag ("Parts");
 const juce::Identifier partTag ("Part");
+const juce::Identifier parameterIdKey ("id"); // the parameter tree's property names
+const juce::Identifier parameterValueKey ("value");
 
 constexpr int imageSize = orvane::memory::layout::imageSize;
 
@@ -135,14 +137,24 @@ void OrvanePlayerProcessor::setStateInformation (const void* data, int sizeInByt
                 break;
             parts[k].channel = juce::jlimit (-1, 15, partXml->getIntAttribute ("channel", k));
             parts[k].patch = juce::jlimit (0, 15, partXml->getIntAttribute ("patch", k));
-            parts[k].level = (float) juce::jlimit (0.0, 1.0, partXml->getDoubleAttribute ("level", 1.0));
+            const double level = partXml->getDoubleAttribute ("level", 1.0); // "nan" counts as absent
+            parts[k].level = (float) juce::jlimit (0.0, 1.0, std::isnan (level) ? 1.0 : level);
             ++k;
         }
         selectedPart = juce::jlimit (0, numParts - 1, partsXml->getIntAttribute ("selected", 0));
     }
 
     if (auto* params = root->getChildByName (parameters.state.getType()))
-        parameters.replaceState (juce::ValueTree::fromXml (*params));
+    {
+        // A damaged project can hold "nan", which the parameter ranges pass straight to the engine;
+        // a parameter whose saved value is not finite keeps its current value.
+        auto tree = juce::ValueTree::fromXml (*params);
+        for (auto param : tree)
+            if (! std::isfinite ((double) param.getProperty (parameterValueKey)))
+                if (auto* current = parameters.getRawParameterValue (param.getProperty (parameterIdKey).toString()))
+                    param.setProperty (parameterValueKey, current->load(), nullptr);
+        parameters.replaceState (tree);
+    }
 
     sendChangeMessage();
 }

@@ -12,7 +12,7 @@ triple=x86_64-w64-mingw32
 wine=/usr/lib/wine/wine64 # Debian keeps it off the PATH
 jobs=$(nproc)
 
-step() { echo "== $*"; }
+step() { echo "== $* (${SECONDS} s)"; }
 fail() { echo "build-windows: $*" >&2; exit 1; }
 
 step "packages"
@@ -103,18 +103,21 @@ WINEPREFIX=$(mktemp -d)
 export WINEPREFIX WINEDEBUG=-all
 trap '/usr/lib/wine/wineserver64 -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
 "$wine" wineboot --init >/dev/null 2>&1
-"$wine" "$build/tests/host/host_tests_artefacts/Release/host_tests.exe" | tee "$build/host_tests.log" \
+# Wine maps / to drive Z:, the current drive, so the test host's Unix paths resolve as they are.
+"$wine" "$build/tests/host/host_tests_artefacts/Release/host_tests.exe" --gtest_output=xml:build-windows/host_tests.xml \
     || fail "host tests failed under Wine"
 
-step "the same note rendered on Linux"
+step "the same phrase rendered on Linux"
 cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$native" --target host_tests -j "$jobs"
-"$native/tests/host/host_tests_artefacts/Release/host_tests" --gtest_filter='HostRender.*' | tee "$native/host_tests.log" \
-    || fail "host tests failed on Linux"
+"$native/tests/host/host_tests_artefacts/Release/host_tests" --gtest_filter='HostRender.*' \
+    --gtest_output="xml:$native/host_tests.xml" || fail "host tests failed on Linux"
 
-windows_sum=$(grep -m1 '^render checksum ' "$build/host_tests.log" | tr -d '\r' || true)
-linux_sum=$(grep -m1 '^render checksum ' "$native/host_tests.log" || true)
-[ -n "$windows_sum" ] && [ -n "$linux_sum" ] || fail "a render checksum is missing"
-[ "$windows_sum" = "$linux_sum" ] || fail "Windows and Linux render differently ($windows_sum, $linux_sum)"
-echo "Windows and Linux render the same samples ($windows_sum)"
+# The render test records the sum of the absolute values of every rendered sample.
+rendered() { grep -o 'renderedAbsSum="[^"]*"' "$1" | head -n1 | cut -d'"' -f2; }
+windows_sum=$(rendered "$build/host_tests.xml")
+linux_sum=$(rendered "$native/host_tests.xml")
+[ -n "$windows_sum" ] && [ -n "$linux_sum" ] || fail "a rendered sum is missing"
+[ "$windows_sum" = "$linux_sum" ] || fail "Windows and Linux render differently (sums $windows_sum and $linux_sum)"
+echo "Windows and Linux render the same phrase (sum of |samples| $windows_sum)"
 echo "Built $bundle"

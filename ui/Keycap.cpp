@@ -22,9 +22,8 @@ constexpr float captionFontHeight = 8.0f;
 } // namespace
 
 Keycap::Keycap (const juce::String& caption, bool withLed)
-    : juce::Button (caption), hasLed (withLed)
+    : juce::Button (caption), hasLed (withLed) // the framework's button takes the caption as name and text
 {
-    setButtonText (caption);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 

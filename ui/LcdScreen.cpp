@@ -165,24 +165,21 @@ void LcdScreen::paint (juce::Graphics& g)
     if (dotImage.isValid())
         g.drawImage (dotImage, glass, juce::RectanglePlacement::stretchToFit);
 
-    // The radial layers and the glare need a glass with area: a gradient of
-    // zero length has no defined colours.
+    // The glass layers need a glass with area: a gradient of zero length has
+    // no defined colours.
     if (! glass.isEmpty())
     {
         const auto centre = glass.getCentre();
 
         g.setGradientFill ({ juce::Colour (0x26FFFFFF), centre, juce::Colour (0x00FFFFFF), glass.getTopLeft(), true });
-        g.fillRect (glass);
+        g.fillRect (glass); // sheen
 
         g.setGradientFill ({ juce::Colour (0x00000000), centre, juce::Colour (0x40300A60), glass.getBottomRight(), true });
-        g.fillRect (glass);
-    }
+        g.fillRect (glass); // vignette
 
-    g.setGradientFill ({ juce::Colour (0x70000000), 0.0f, inset, juce::Colour (0x00000000), 0.0f, inset + 9.0f, false });
-    g.fillRect (juce::Rectangle<float> (inset, inset, gw, 9.0f));
+        g.setGradientFill ({ juce::Colour (0x70000000), 0.0f, inset, juce::Colour (0x00000000), 0.0f, inset + 9.0f, false });
+        g.fillRect (juce::Rectangle<float> (inset, inset, gw, 9.0f)); // shadow under the bezel's top edge
 
-    if (! glass.isEmpty())
-    {
         juce::Path glare;
         glare.startNewSubPath (inset, inset);
         glare.lineTo (inset + 0.55f * gw, inset);

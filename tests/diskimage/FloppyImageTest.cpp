@@ -6,9 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -62,7 +61,7 @@ const std::vector<uint8_t>& sourceImage()
 std::vector<uint8_t> withSectorsZeroed (std::vector<uint8_t> image, const std::vector<int>& sectors)
 {
     for (int sector : sectors)
-        std::fill_n (image.begin() + static_cast<std::ptrdiff_t> (sector) * sectorSize, sectorSize, 0);
+        std::fill_n (image.begin() + static_cast<std::ptrdiff_t> (static_cast<std::size_t> (sector) * sectorSize), sectorSize, 0);
     return image;
 }
 
@@ -212,8 +211,13 @@ TEST (FloppyImage, LoadsWithUpTo140MissingSectors)
 
 TEST (FloppyImage, LaterDuplicateSectorWinsAndCountsOnce)
 {
+    // The last track ends in a second copy of its sector 9, then a data field with no
+    // ID of its own: the copy used up the ID, so the lone field is dropped.
     auto builder = wholeDisk();
-    MfmWriter (builder.tracks[lastCylinder].cells[1]).sector (lastCylinder, 1, 9, foreignSector.data());
+    const std::vector<uint8_t> lone (sectorSize, 0x11);
+    MfmWriter (builder.tracks[lastCylinder].cells[1])
+        .sector (lastCylinder, 1, 9, foreignSector.data())
+        .dataField (lone.data(), sectorSize);
     auto expected = sourceImage();
     std::fill_n (expected.end() - static_cast<std::ptrdiff_t> (sectorSize), sectorSize, 0xEE);
     std::string error;
@@ -266,37 +270,43 @@ TEST (FloppyImage, IdCutOffAtEndOfSideNeverPlacesLaterData)
 {
     // An ID closes one side's stream and a lone data field opens the next one:
     // on the other side of the same track, and on the next track.
-    for (const auto [idTrack, idSide, dataTrack, dataSide] : { std::array { 0, 0, 0, 1 }, std::array { 0, 1, 1, 0 } })
+    struct Case
+    {
+        int idTrack, idSide, dataTrack, dataSide;
+    };
+    for (const Case c : { Case { 0, 0, 0, 1 }, Case { 0, 1, 1, 0 } })
     {
         const auto builder = fewFields (2, [&] (int track, int side, MfmWriter& writer)
                                         {
-                                            if (track == dataTrack && side == dataSide)
+                                            if (track == c.dataTrack && side == c.dataSide)
                                                 writer.dataField (foreignSector.data(), sectorSize);
-                                            if (track == idTrack && side == idSide)
+                                            if (track == c.idTrack && side == c.idSide)
                                                 writer.fill (80, 0x4E).idField (0, 0, 1);
                                         });
-        EXPECT_EQ (errorOf (builder.build()), sectorsFound (0)) << idTrack << idSide;
+        EXPECT_EQ (errorOf (builder.build()), sectorsFound (0)) << c.idTrack << c.idSide;
     }
 }
 
 TEST (FloppyImage, DecodesAtMost84TracksAndTwoSides)
 {
-    for (const auto [track, found] : { std::pair { 83, 1 }, std::pair { 84, 0 }, std::pair { 89, 0 } })
+    // One sector on track 83, 84 or 89 of 90.
+    for (const int track : { 83, 84, 89 })
     {
-        const auto builder = fewFields (90, [track = track] (int t, int side, MfmWriter& writer)
+        const auto builder = fewFields (90, [track] (int t, int side, MfmWriter& writer)
                                         {
                                             if (t == track && side == 0)
                                                 writer.sector (0, 0, 1, foreignSector.data());
                                         });
-        EXPECT_EQ (errorOf (builder.build()), sectorsFound (found)) << track;
+        EXPECT_EQ (errorOf (builder.build()), sectorsFound (track < 84 ? 1 : 0)) << track;
     }
 
+    // One sector on each side.
     auto builder = fewFields (1, [] (int, int side, MfmWriter& writer)
                               { writer.sector (0, side, 1, foreignSector.data()); });
-    for (const auto [sides, found] : { std::pair { 0, 0 }, std::pair { 1, 1 }, std::pair { 2, 2 }, std::pair { 3, 2 } })
+    for (const int sides : { 0, 1, 2, 3 })
     {
         builder.declaredSides = sides;
-        EXPECT_EQ (errorOf (builder.build()), sectorsFound (found)) << sides;
+        EXPECT_EQ (errorOf (builder.build()), sectorsFound (std::min (sides, 2))) << sides;
     }
 }
 

@@ -211,6 +211,7 @@ TEST (MemoryInstall, InstallingWhileVoicesSoundStopsThemAtOnce)
     EXPECT_GT (h.block(), 0.01f);
 
     ASSERT_TRUE (h.processor.installImage (playableImage (MemoryImageBuilder::Machine::S50), "B", {}));
+    EXPECT_EQ (h.processor.mainEngine.getMemory(), h.processor.memory.get()) << "the engine never keeps the freed memory";
     for (int v = 0; v < orvane::Engine::numVoices; ++v)
         EXPECT_FALSE (h.processor.mainEngine.getVoice (v).active);
     EXPECT_EQ (h.block(), 0.0f);

@@ -10,8 +10,8 @@ namespace orvane::test
 /** Drives a processor as a host would: prepare, then blocks of MIDI in and audio out. */
 struct ProcessorHarness
 {
-    explicit ProcessorHarness (double sampleRate = 44100.0, int blockSize = 256)
-        : blockSize (blockSize)
+    explicit ProcessorHarness (double sampleRate = 44100.0, int samplesPerBlock = 256)
+        : blockSize (samplesPerBlock)
     {
         processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);

@@ -1,3 +1,4 @@
+#include "memory/DiskLayout.h"
 #include "plugin/ProcessorHarness.h"
 #include "support/MemoryImageBuilder.h"
 
@@ -273,5 +274,59 @@ TEST (SavedState, NonFiniteEditorScaleCountsAsAbsent)
     EXPECT_EQ (p.editorScale, 1.25f);
     restore (p, blobOf ("<OrvanePlayerState editorScale=\"0.75\"/>"));
     EXPECT_EQ (p.editorScale, 0.75f);
+}
+
+TEST (SavedState, NonFiniteParameterValuesKeepTheCurrentValues)
+{
+    ProcessorHarness h;
+    ASSERT_TRUE (h.processor.installImage (playableImage(), "DISK", {}));
+    h.setParameter ("tune", -12.0f);
+    h.setParameter ("volume", -6.0f);
+    h.processor.setPartLevel (0, 0.5f);
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary (stateOf (h.processor).getData(),
+                                                       (int) stateOf (h.processor).getSize());
+    for (auto* param : xml->getChildByName ("PARAMS")->getChildIterator())
+    {
+        const auto id = param->getStringAttribute ("id");
+        if (id == "tune" || id == "volume")
+            param->setAttribute ("value", id == "tune" ? "nan" : "inf");
+        else if (id == "polyphony")
+            param->setAttribute ("value", 5);
+    }
+    xml->getChildByName ("Parts")->getChildElement (0)->setAttribute ("level", "nan");
+    juce::MemoryBlock damaged;
+    juce::AudioProcessor::copyXmlToBinary (*xml, damaged);
+    restore (h.processor, damaged);
+
+    EXPECT_NEAR (h.parameterValue ("tune"), -12.0f, 1.0e-4f);
+    EXPECT_NEAR (h.parameterValue ("volume"), -6.0f, 1.0e-4f);
+    EXPECT_EQ (h.parameterValue ("polyphony"), 5.0f) << "finite values are still restored";
+    EXPECT_EQ (h.processor.getPart (0).level, 1.0f) << "a level that is not a number counts as absent";
+
+    const float peak = h.noteBlock (60);
+    EXPECT_TRUE (std::isfinite (peak));
+    EXPECT_GT (peak, 0.01f);
+}
+
+TEST (SavedState, EachSaveCarriesTheMemoryLoadedAtThatTime)
+{
+    ProcessorHarness h;
+    ASSERT_TRUE (h.processor.installImage (playableImage(), "DISK", {}));
+    const auto first = stateOf (h.processor);
+    EXPECT_EQ (stateOf (h.processor), first);
+
+    const orvane::memory::Operation setMemo = [] (std::vector<uint8_t>& image)
+    {
+        image[(size_t) orvane::memory::layout::memoOffset (0)] = 'Z';
+        return orvane::memory::Result { true, "DONE" };
+    };
+    h.processor.applyMemoryEdit (setMemo, {}, false);
+
+    ProcessorHarness restored;
+    restore (restored.processor, stateOf (h.processor));
+    ASSERT_NE (restored.processor.memory, nullptr);
+    EXPECT_EQ (restored.processor.memory->image, h.processor.memory->image);
+    EXPECT_EQ (restored.processor.memory->memo, "Z");
 }
 } // namespace

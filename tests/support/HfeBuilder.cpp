@@ -30,10 +30,10 @@ uint16_t crcStep (uint16_t crc, uint8_t value)
         std::array<uint16_t, 256> entries {};
         for (int i = 0; i < 256; ++i)
         {
-            auto crc = static_cast<uint16_t> (i << 8);
+            auto entry = static_cast<uint16_t> (i << 8);
             for (int bit = 0; bit < 8; ++bit)
-                crc = static_cast<uint16_t> ((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
-            entries[static_cast<std::size_t> (i)] = crc;
+                entry = static_cast<uint16_t> ((entry & 0x8000) ? (entry << 1) ^ 0x1021 : entry << 1);
+            entries[static_cast<std::size_t> (i)] = entry;
         }
         return entries;
     }();
@@ -143,13 +143,13 @@ std::vector<uint8_t> HfeBuilder::build() const
     std::vector<uint8_t> file (blockSize * (1 + std::max<std::size_t> (listBlocks, 1)), 0xFF);
 
     std::memcpy (file.data(), "HXCPICFE", 8);
-    file[8] = 0;                                                                       // format revision
-    file[9] = static_cast<uint8_t> (declaredTracks < 0 ? tracks.size() : static_cast<std::size_t> (declaredTracks));
+    file[8] = 0; // format revision
+    file[9] = static_cast<uint8_t> (tracks.size());
     file[10] = static_cast<uint8_t> (declaredSides);
-    file[11] = 0;              // ISO/IBM MFM
-    put16le (file, 12, 250);   // kbit/s
-    put16le (file, 14, 300);   // rpm
-    file[16] = 7;              // generic Shugart interface
+    file[11] = 0;            // ISO/IBM MFM
+    put16le (file, 12, 250); // kbit/s
+    put16le (file, 14, 300); // rpm
+    file[16] = 7;            // generic Shugart interface
     file[17] = 1;
     put16le (file, 18, static_cast<int> (trackListOffset / blockSize));
 

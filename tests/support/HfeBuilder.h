@@ -55,8 +55,7 @@ public:
     std::vector<uint8_t> build() const;
 
     std::vector<HfeTrack> tracks;
-    int declaredTracks = -1; // header's track count; -1 writes the number of tracks
-    int declaredSides = 2;
+    int declaredSides = 2; // the header's side count
 };
 
 } // namespace orvane::test

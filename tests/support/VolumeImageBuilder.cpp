@@ -199,7 +199,8 @@ void writeFile (const juce::File& file, const std::vector<uint8_t>& bytes)
     // Not replaceWithData: it deletes the file for an empty vector.
     file.deleteFile();
     juce::FileOutputStream out (file);
-    out.write (bytes.data(), bytes.size());
+    if (! bytes.empty()) // an empty vector's data() may be null, which write() must not get
+        out.write (bytes.data(), bytes.size());
 }
 
 } // namespace orvane::test

@@ -1,0 +1,187 @@
+// Writes the fuzzers' seed corpora, made with the test builders, into the folder given
+// on the command line: one subfolder per fuzzer.
+
+#include "fuzz/FuzzImages.h"
+#include "memory/BlankDisk.h"
+#include "memory/DiskLayout.h"
+#include "plugin/OrvanePlayerProcessor.h"
+#include "support/HfeBuilder.h"
+#include "support/VolumeImageBuilder.h"
+
+#include <cstdint>
+#include <iostream>
+#include <vector>
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+namespace test = orvane::test;
+
+constexpr int tracksInSmallHfe = 2;
+
+Bytes concat (Bytes a, const Bytes& b)
+{
+    a.insert (a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes withHeader (uint8_t first, const Bytes& rest)
+{
+    return concat ({ first }, rest);
+}
+
+class Corpus
+{
+public:
+    Corpus (const juce::File& root, const juce::String& name) : folder (root.getChildFile (name))
+    {
+        folder.deleteRecursively();
+        folder.createDirectory();
+    }
+
+    void add (const juce::String& name, const Bytes& bytes)
+    {
+        if (! folder.getChildFile (name).replaceWithData (bytes.data(), bytes.size()))
+            failed = true;
+    }
+
+    static inline bool failed = false;
+
+private:
+    juce::File folder;
+};
+
+/** A volume holding one area with the given memory image, and a second entry on the same data. */
+Bytes volumeWith (const Bytes& image)
+{
+    test::VolumeImageBuilder volume;
+    volume.volumeName (0, "SEEDS").area (0, { "FIRST", "a sound area" }).area (7, { "", "unnamed, volume 3", test::VolumeImageBuilder::firstDataSector, 2000, 0x41, 3 });
+    volume.areaData (test::VolumeImageBuilder::firstDataSector, test::areaDataFromImage (image));
+    return volume.build();
+}
+
+Bytes smallHfe (const Bytes& image)
+{
+    const auto sectors = (size_t) (tracksInSmallHfe * 2 * 9 * orvane::memory::layout::sectorSize);
+    return test::HfeBuilder::fromImage ({ image.begin(), image.begin() + (std::ptrdiff_t) sectors }).build();
+}
+
+void writeFloppySeeds (const juce::File& root, const Bytes& image)
+{
+    Corpus corpus (root, "floppy_image");
+    corpus.add ("raw", image);
+    corpus.add ("raw-header", concat (Bytes (512, 0xE5), image));
+    corpus.add ("hfe", test::HfeBuilder::fromImage (image).build());
+    corpus.add ("hfe-two-tracks", smallHfe (image));
+}
+
+void writeDiskImageSeeds (const juce::File& root, const Bytes& image)
+{
+    enum Extension : uint8_t { img = 0, iso = 1, nrg = 2 };
+
+    const auto volume = volumeWith (image);
+    Corpus corpus (root, "disk_image");
+    corpus.add ("volume", withHeader (img, volume));
+    corpus.add ("cd-raw", withHeader (iso, test::toCdSectors (volume, 2352, 16)));
+    corpus.add ("nrg-daox", withHeader (nrg, test::withNrgChunks (test::toCdSectors (volume, 2336, 8),
+                                                                   test::nrgLayoutChunk ("DAOX", 0, 2336))));
+    corpus.add ("nrg-etnf", withHeader (nrg, test::withNrgChunks (concat (Bytes (4096, 0), volume),
+                                                                   test::nrgLayoutChunk ("ETNF", 4096, 0), false)));
+    corpus.add ("floppy", withHeader (img, image));
+    corpus.add ("hfe", withHeader (img, smallHfe (image)));
+}
+
+void writeSoundMemorySeeds (const juce::File& root)
+{
+    Corpus corpus (root, "sound_memory");
+    corpus.add ("playable", orvane::fuzz::playableImage());
+    corpus.add ("foreign", orvane::fuzz::foreignImage());
+    corpus.add ("blank", orvane::memory::makeBlankImage());
+}
+
+void writeMemoryOperationSeeds (const juce::File& root)
+{
+    // Arguments: operation, tone A, tone B, patch A, patch B, bank, two spare bytes.
+    const Bytes arguments[] = {
+        { 0, 0, 0, 0, 0, 0, 0, 0 }, // memo
+        { 1, 0, 0, 0, 0, 0, 0, 0 }, // delete the owner of a sub tone
+        { 2, 0, 0, 1, 0, 0, 0, 0 }, // delete a patch
+        { 3, 3, 5, 0, 0, 1, 0, 0 }, // load a tone into bank B
+        { 4, 0, 0, 0, 6, 0, 0, 0 }, // load a patch
+        { 5, 0, 0, 0, 0, 0, 0, 0 }, // load a block
+        { 6, 0, 0, 0, 0, 0, 0, 0 }, // replace the memory
+    };
+
+    const auto playable = orvane::fuzz::playableImage();
+    const auto foreign = orvane::fuzz::foreignImage();
+    Corpus corpus (root, "memory_operations");
+    int n = 0;
+    for (const auto& a : arguments)
+    {
+        corpus.add ("into-playable-" + juce::String (n), concat (concat (a, playable), foreign));
+        corpus.add ("into-foreign-" + juce::String (n), concat (concat (a, foreign), playable));
+        ++n;
+    }
+}
+
+Bytes savedState (OrvanePlayerProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    const auto* bytes = static_cast<const uint8_t*> (block.getData());
+    return { bytes, bytes + block.getSize() };
+}
+
+void setParameter (OrvanePlayerProcessor& processor, const juce::String& id, float value)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+void writeProcessorStateSeeds (const juce::File& root)
+{
+    Corpus corpus (root, "processor_state");
+
+    OrvanePlayerProcessor empty;
+    corpus.add ("no-memory", savedState (empty));
+
+    OrvanePlayerProcessor single;
+    single.installImage (orvane::fuzz::playableImage(), "PLAYABLE", "/disks/playable.w30");
+    corpus.add ("single", savedState (single));
+
+    OrvanePlayerProcessor multi;
+    multi.installImage (orvane::fuzz::foreignImage(), "FOREIGN", "/disks/foreign.s55");
+    multi.modified = true;
+    multi.libraryFolder = "/disks";
+    multi.editorScale = 1.5f;
+    multi.setPartChannel (3, 9);
+    multi.setPartPatch (3, 12);
+    multi.setPartLevel (3, 0.25f);
+    multi.setSelectedPart (3);
+    for (const auto& [id, value] : { std::pair { "mode", 1.0f }, { "routing", 2.0f }, { "voicemode", 9.0f },
+                                     { "volume", -12.0f }, { "tune", 37.5f }, { "character", 60.0f } })
+        setParameter (multi, id, value);
+    corpus.add ("multi", savedState (multi));
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: " << argv[0] << " <corpus folder>\n";
+        return 2;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const juce::File root (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    root.createDirectory();
+
+    const auto image = orvane::fuzz::playableImage();
+    writeFloppySeeds (root, image);
+    writeDiskImageSeeds (root, image);
+    writeSoundMemorySeeds (root);
+    writeMemoryOperationSeeds (root);
+    writeProcessorStateSeeds (root);
+    return Corpus::failed ? 1 : 0;
+}

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs every fuzzer of a built tree for a bounded time on its seed corpus and its
+# growing corpus, and prints each one's final statistics.
+# Usage: fuzz/run-fuzzers.sh <build folder> <seconds per fuzzer>
+set -euo pipefail
+build="$1"
+seconds="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+fuzz="$build/fuzz"
+
+failed=0
+for name in floppy_image disk_image sound_memory memory_operations processor_state; do
+    corpus="$fuzz/corpus/$name"
+    artifacts="$fuzz/artifacts/$name/"
+    mkdir -p "$corpus" "$artifacts"
+
+    options=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1
+             -artifact_prefix="$artifacts")
+    if [ -f "$here/$name.dict" ]; then
+        options+=(-dict="$here/$name.dict")
+    fi
+
+    echo "== fuzz_$name for ${seconds}s"
+    log="$fuzz/fuzz_$name.log"
+    if ! "$fuzz/fuzz_$name" "${options[@]}" "$corpus" "$fuzz/seeds/$name" >"$log" 2>&1; then
+        failed=1
+        tail -n 60 "$log"
+    fi
+    grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$log" || true
+done
+exit "$failed"
