@@ -110,8 +110,8 @@ void checkRoundTrip (OrvanePlayerProcessor& processor)
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // Kept for the whole run: shutting JUCE down among the exit-time destructors frees its lists twice.
-    static const auto* juce = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (juce);
+    static const auto* juceRuntime = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juceRuntime);
     static const auto loaded = orvane::fuzz::playableImage();
 
     Instance instance;

@@ -1,7 +1,5 @@
 #include "platform/DocumentsFolder.h"
 
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <shlobj.h>
 

@@ -90,7 +90,7 @@ for symbol in GetPluginFactory InitDll ExitDll; do
     grep -Eq "\] $symbol\$" <<<"$headers" || fail "the module does not export $symbol"
 done
 # Only DLLs every Windows has; a MinGW runtime or library DLL here would not load on a user's machine.
-system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|shlwapi|version|wininet|ws2_32|wsock32|imm32|rpcrt4|winmm|dxgi|msvcrt|opengl32|comctl32|uuid|crypt32|bcrypt|secur32|d2d1|dwrite|dxgi|d3d11|uxtheme|dwmapi)\.dll$'
+system_dlls='^(advapi32|comdlg32|dxgi|gdi32|imm32|kernel32|msvcrt|ole32|oleaut32|opengl32|shell32|shlwapi|user32|version|wininet|winmm|ws2_32|wsock32)\.dll$'
 imports=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers")
 [ -n "$imports" ] || fail "found no imports in the module"
 echo "$imports"
@@ -114,7 +114,7 @@ cmake --build "$native" --target host_tests -j "$jobs"
     --gtest_output="xml:$native/host_tests.xml" || fail "host tests failed on Linux"
 
 # The render test records the sum of the absolute values of every rendered sample.
-rendered() { grep -o 'renderedAbsSum="[^"]*"' "$1" | head -n1 | cut -d'"' -f2; }
+rendered() { sed -n '/name="renderedAbsSum"/{s/.*value="\([^"]*\)".*/\1/p;q}' "$1"; }
 windows_sum=$(rendered "$build/host_tests.xml")
 linux_sum=$(rendered "$native/host_tests.xml")
 [ -n "$windows_sum" ] && [ -n "$linux_sum" ] || fail "a rendered sum is missing"

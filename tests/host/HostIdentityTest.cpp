@@ -75,6 +75,10 @@ TEST (HostIdentity, PublishesTheTenParameters)
             EXPECT_EQ (parameter->getNumSteps(), c.numSteps);
     }
 
+    auto* routing = host::findParameter (*plugin, "Output Routing");
+    ASSERT_NE (routing, nullptr);
+    EXPECT_EQ (routing->getText (0.5f, 100), "Disk Assign");
+
     auto* voiceMode = host::findParameter (*plugin, "Voice Mode");
     ASSERT_NE (voiceMode, nullptr);
     EXPECT_EQ (voiceMode->getText (1.0f / 23.0f, 100), "VAF");

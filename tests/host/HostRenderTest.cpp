@@ -49,7 +49,10 @@ std::vector<float> renderPhrase (juce::AudioPluginInstance& plugin)
         if (block == 10)
             midi.addEvent (juce::MidiMessage::pitchWheel (1, 12000), 5);
         if (block == 20)
-            midi.addEvent (juce::MidiMessage::allNotesOff (1), 0), midi.addEvent (juce::MidiMessage::noteOff (1, 60), 30);
+        {
+            midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+            midi.addEvent (juce::MidiMessage::noteOff (1, 60), 30);
+        }
         buffer.clear();
         plugin.processBlock (buffer, midi);
         for (int ch = 0; ch < 2; ++ch)
