@@ -17,8 +17,8 @@ constexpr float byteScale = 1.0f / 127.0f; // tone parameter bytes 0..127 to 0..
 constexpr float defaultLfoHz = 5.5f; // LFO rate 0
 constexpr float slowestLfoHz = 0.1f; // rate 127 is eight octaves above
 
-constexpr float vibratoSemitones = 0.6f;       // mod wheel or pressure at full scale
-constexpr float lfoPitchSemitones = 2.0f;      // tone LFO pitch depth 127, square law
+constexpr double vibratoSemitones = 0.6;       // mod wheel or pressure at full scale
+constexpr double lfoPitchSemitones = 2.0;      // tone LFO pitch depth 127, square law
 constexpr float lfoFilterSteps = 24.0f;        // cutoff index swing at LFO filter depth 127
 constexpr float pressureFilterSteps = 48.0f;   // cutoff index swing at full pressure
 constexpr float pressureLevelBoost = 0.6f;     // gain rise at full pressure
@@ -130,13 +130,14 @@ void Engine::renderVoice (Voice& voice, float* left, float* right, int n) noexce
     const auto pressure = routePressure (voice.pressureMode,
                                          std::max (voice.polyPressure, channel.pressure) * voice.pressureDepth);
 
-    const float pitchDepth = (float) tone->lfoPitchDepth * byteScale;
-    const float vibrato = ((pressure.vibrato + channel.modWheel) * vibratoSemitones
-                           + lfoPitchSemitones * pitchDepth * pitchDepth)
-                          * lfo;
-    double pitch = (double) vibrato + settings.tune / 100.0 + voice.pitchOffset;
+    // The whole pitch sum is double: the step it gives is accumulated into the position.
+    const double pitchDepth = tone->lfoPitchDepth / 127.0;
+    double pitch = (((double) pressure.vibrato + channel.modWheel) * vibratoSemitones
+                    + lfoPitchSemitones * pitchDepth * pitchDepth)
+                       * lfo
+                   + settings.tune / 100.0 + voice.pitchOffset;
     if (voice.bendOn)
-        pitch += (double) ((pressure.pitch + channel.pitchBend) * (float) voice.bendRange);
+        pitch += ((double) pressure.pitch + channel.pitchBend) * voice.bendRange;
     const double step = std::exp2 (pitch / 12.0) * voice.rateRatio;
 
     const float envelopeDepth = (float) tone->filterEnvDepth * (tone->filterEnvInvert ? -1.0f : 1.0f);

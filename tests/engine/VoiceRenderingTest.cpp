@@ -81,6 +81,28 @@ TEST (VoiceRendering, PitchFollowsKeyTuneBendAndOctave)
     }
 }
 
+TEST (VoiceRendering, PitchIsSummedInDoublePrecision)
+{
+    // Pressure on pitch (up) plus a bend, over a 12-semitone range: summed in single precision the
+    // pitch is off by about 1e-6 semitones, which moves the position by about 1e-6 samples per slice.
+    EngineRig rig (memoryWith ([] (auto& t) { t.sine (sinePeriod).pressureSwitch (true); },
+                               [] (auto& p) { p.bendRange (12).pressureAssign (2).pressureDepth (127); }));
+    rig.render (32, EngineRig::notes ({ { juce::MidiMessage::pitchWheel (1, 0x2000 + 1000), 0 },
+                                        { juce::MidiMessage::channelPressureChange (1, 100), 0 },
+                                        { noteOn (60), 0 } }));
+
+    const auto& voice = rig.engine->getVoice (0);
+    const auto& channel = rig.engine->getChannelState (0);
+    const float pressure = channel.pressure * voice.pressureDepth; // the LFO is still at 0 in the first slice
+    const double pitch = ((double) pressure + channel.pitchBend) * 12.0;
+    const double step = std::exp2 (pitch / 12.0) * toneRate / 44100.0;
+
+    double expected = 0.0;
+    for (int k = 0; k < 32; ++k)
+        expected += step;
+    EXPECT_NEAR (voice.position, expected, 1e-9);
+}
+
 TEST (VoiceRendering, VibratoFromTheToneLfoAndTheModWheel)
 {
     const struct
