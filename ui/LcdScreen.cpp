@@ -165,21 +165,26 @@ void LcdScreen::paint (juce::Graphics& g)
     if (dotImage.isValid())
         g.drawImage (dotImage, glass, juce::RectanglePlacement::stretchToFit);
 
-    // The glass layers need a glass with area: a gradient of zero length has
-    // no defined colours.
-    if (! glass.isEmpty())
-    {
-        const auto centre = glass.getCentre();
+    // The sheen, vignette and glare gradients span the glass: without glass
+    // they have zero length and no defined colours. The top shadow's gradient
+    // has a fixed length, so it is painted whatever the glass.
+    const auto hasGlass = ! glass.isEmpty();
+    const auto centre = glass.getCentre();
 
+    if (hasGlass)
+    {
         g.setGradientFill ({ juce::Colour (0x26FFFFFF), centre, juce::Colour (0x00FFFFFF), glass.getTopLeft(), true });
         g.fillRect (glass); // sheen
 
         g.setGradientFill ({ juce::Colour (0x00000000), centre, juce::Colour (0x40300A60), glass.getBottomRight(), true });
         g.fillRect (glass); // vignette
+    }
 
-        g.setGradientFill ({ juce::Colour (0x70000000), 0.0f, inset, juce::Colour (0x00000000), 0.0f, inset + 9.0f, false });
-        g.fillRect (juce::Rectangle<float> (inset, inset, gw, 9.0f)); // shadow under the bezel's top edge
+    g.setGradientFill ({ juce::Colour (0x70000000), 0.0f, inset, juce::Colour (0x00000000), 0.0f, inset + 9.0f, false });
+    g.fillRect (juce::Rectangle<float> (inset, inset, gw, 9.0f)); // shadow under the bezel's top edge
 
+    if (hasGlass)
+    {
         juce::Path glare;
         glare.startNewSubPath (inset, inset);
         glare.lineTo (inset + 0.55f * gw, inset);

@@ -195,6 +195,23 @@ TEST (LcdScreen, SnapshotShowsBezelOutlineHighlightFrameAndDots)
     EXPECT_GT (unlitPixel.getBlue(), unlitPixel.getRed() + 0x60);
 }
 
+TEST (LcdScreen, ScreenTooShortForGlassStillShadesUnderTheBezelTopEdge)
+{
+    TestScreen screen (20, 4, 2.0f);
+    screen.setSize (62, 21); // glass 40 x 0: no sheen, vignette or glare, but the shadow strip stays
+    const auto image = snapshot (screen, 3.0f);
+    const auto at = [&image] (float x, float y) { return image.getPixelAt (juce::roundToInt (x * 3), juce::roundToInt (y * 3)); };
+    const auto sum = [] (juce::Colour c) { return c.getRed() + c.getGreen() + c.getBlue(); };
+
+    const auto y = 12.5f; // below the glass frame, above the lower highlight
+    const auto bezel = juce::Colour (0xFF121214).interpolatedWith (juce::Colour (0xFF050506), y / 21.0f);
+    const auto shadowAlpha = 0x70 / 255.0f * (1.0f - (y - 11.0f) / 9.0f);
+
+    expectColourNear (at (8.0f, y), bezel, 2, "bezel left of the glass");
+    expectColourNear (at (31.0f, y), bezel.overlaidWith (juce::Colours::black.withAlpha (shadowAlpha)), 2, "top shadow");
+    EXPECT_LT (sum (at (31.0f, y)) + 6, sum (at (8.0f, y)));
+}
+
 TEST (LcdScreen, NarrowComponentsHaveAnEmptyGlassAndNoHighlight)
 {
     const auto isDotBlue = [] (juce::Colour c) { return c.getBlue() > c.getRed() + 0x40; };
