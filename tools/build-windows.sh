@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows x64 VST3 with MinGW-w64, checks the module's exports and imports,
-# runs the host tests under Wine and checks that Windows renders the same note as Linux.
+# runs the host tests under Wine and checks that Windows renders what Linux renders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -9,7 +9,8 @@ native=$root/build-windows-linux
 prefix=$build/prefix
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 triple=x86_64-w64-mingw32
-wine=/usr/lib/wine/wine64 # Debian keeps it off the PATH
+wine=/usr/lib/wine/wine64 # Debian keeps Wine's own binaries off the PATH
+wineserver=/usr/lib/wine/wineserver64
 jobs=$(nproc)
 
 step() { echo "== $* (${SECONDS} s)"; }
@@ -33,7 +34,7 @@ fi
 # with googletest for the test host.
 build_prefix() {
     local sources=$build/sources apt=$build/apt
-    rm -rf "$sources" "$prefix"
+    rm -rf "$sources" "$prefix" "$build/libpng" "$build/libjpeg" "$build/googletest"
     mkdir -p "$sources" "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d"
     # A deb-src entry for this run only, in apt state of its own: the system's apt stays as it is.
     . /etc/os-release
@@ -101,7 +102,7 @@ done <<<"$imports"
 step "host tests under Wine"
 WINEPREFIX=$(mktemp -d)
 export WINEPREFIX WINEDEBUG=-all
-trap '/usr/lib/wine/wineserver64 -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
 "$wine" wineboot --init >/dev/null 2>&1
 # Wine maps / to drive Z:, the current drive, so the test host's Unix paths resolve as they are.
 "$wine" "$build/tests/host/host_tests_artefacts/Release/host_tests.exe" --gtest_output=xml:build-windows/host_tests.xml \
