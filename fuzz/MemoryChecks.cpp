@@ -62,13 +62,14 @@ void checkTone (const memory::SoundMemory& memory, const memory::Tone& tone)
     FUZZ_CHECK (inRange (tone.loopPoint, tone.startPoint, tone.endPoint));
 }
 
+/** Renders one block into all 18 outputs and checks every sample. */
 void render (Engine& engine, const juce::MidiBuffer& midi)
 {
-    std::array<std::vector<float>, OutputChannels::count> channels;
+    static std::array<std::array<float, blockLength>, OutputChannels::count> channels;
     OutputChannels outputs;
     for (int i = 0; i < OutputChannels::count; ++i)
     {
-        channels[(size_t) i].assign (blockLength, 0.0f);
+        channels[(size_t) i].fill (0.0f);
         outputs[i] = channels[(size_t) i].data();
     }
 
@@ -129,9 +130,21 @@ void checkPlayback (const memory::SoundMemory& memory)
     engine.setSampleRate (44100.0);
     engine.setMemory (&memory);
 
-    // Single mode: every patch, each through a different voice mode and routing.
+    const auto reachesSound = [&memory] (const memory::Patch& patch)
+    {
+        for (int key = layout::lowestKey; key <= layout::highestKey; ++key)
+            for (const bool layerB : { false, true })
+                if (const auto* tone = memory.getTone (patch.toneForKey (key, layerB)); tone != nullptr && tone->present)
+                    return true;
+        return false;
+    };
+
+    // Single mode: every patch that can sound, each through a different voice mode and routing.
     for (int patch = 0; patch < Engine::numPatches; ++patch)
     {
+        if (! reachesSound (memory.patches[(size_t) patch]))
+            continue;
+
         engine.settings = {};
         engine.settings.patch = patch;
         engine.settings.routing = patch % 3;
@@ -140,15 +153,18 @@ void checkPlayback (const memory::SoundMemory& memory)
         strikeKeys (engine, patch);
     }
 
-    // Tone play: every RAM tone and the first ROM tone across the keyboard.
+    // Tone play: every present tone, and a ROM tone, across the keyboard.
     for (int tone = 0; tone <= layout::firstRomTone; ++tone)
     {
+        if (tone < layout::firstRomTone && ! memory.tones[(size_t) tone].present)
+            continue;
+
         engine.settings = {};
         engine.settings.tonePlay = tone;
         strikeKeys (engine, 0);
     }
 
-    // Multi mode with the disk's own Part Set.
+    // Multi mode with the disk's own Part Set, on each part's channel.
     engine.settings = {};
     engine.settings.multi = 1;
     engine.settings.voiceMode = voiceModeV1 + 7;
@@ -156,9 +172,9 @@ void checkPlayback (const memory::SoundMemory& memory)
     {
         const auto& entry = memory.partSet[(size_t) k];
         engine.settings.parts[k] = { entry.channel, entry.patch, (float) entry.level / 127.0f };
+        if (entry.channel >= 0)
+            strikeKeys (engine, entry.channel);
     }
-    for (int channel = 0; channel < Engine::numChannels; ++channel)
-        strikeKeys (engine, channel);
 }
 
 } // namespace orvane::fuzz

@@ -9,7 +9,7 @@ namespace orvane::fuzz
     present tone's wave and points lie inside its own bank. */
 void checkDecodedRanges (const memory::SoundMemory& memory);
 
-/** Plays notes on every patch, in Single and Multi mode and as tone play, for a
+/** Plays notes on every patch that can sound, in Single and Multi mode and as tone play, for a
     few short blocks; every output sample must be finite. */
 void checkPlayback (const memory::SoundMemory& memory);
 

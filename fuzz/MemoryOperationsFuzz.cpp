@@ -147,9 +147,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (operation != setMemo && operation != replaceMemory)
         FUZZ_CHECK (sameBytes (before, destination, (size_t) layout::systemBlock, systemBlockEnd));
 
-    // A changed tone record always carries its directory entry along.
+    // A tone record an operation writes carries its directory entry along; block copies
+    // take the source's records and directory as they are.
+    const bool writesRecords = operation != setMemo && operation != loadBlock && operation != replaceMemory;
     for (int t = 0; t < layout::toneCount; ++t)
-        if (! sameTone (before, destination, t))
+        if (writesRecords && ! sameTone (before, destination, t))
             FUZZ_CHECK (std::memcmp (destination.data() + layout::toneDirectoryOffset (t),
                                      memory::toneRecord (destination, t), layout::directoryEntrySize) == 0);
 

@@ -8,13 +8,23 @@ seconds="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 fuzz="$build/fuzz"
 
+# Largest input per fuzzer: a whole HFE floppy; a volume with one area in raw CD sectors;
+# one memory image; 8 argument bytes and two memory images; a saved state.
+declare -A maxLength=(
+    [floppy_image]=2097152
+    [disk_image]=2097152
+    [sound_memory]=737280
+    [memory_operations]=1474568
+    [processor_state]=1048576
+)
+
 failed=0
 for name in floppy_image disk_image sound_memory memory_operations processor_state; do
     corpus="$fuzz/corpus/$name"
     artifacts="$fuzz/artifacts/$name/"
     mkdir -p "$corpus" "$artifacts"
 
-    options=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1
+    options=(-max_total_time="$seconds" -max_len="${maxLength[$name]}" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1
              -artifact_prefix="$artifacts")
     if [ -f "$here/$name.dict" ]; then
         options+=(-dict="$here/$name.dict")

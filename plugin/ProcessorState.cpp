@@ -21,6 +21,23 @@ constexpr int imageSize = orvane::memory::layout::imageSize;
 // a size prefix beyond this is damage, not data.
 constexpr int maxEncodedDataBytes = 2 * imageSize;
 
+/** The framework's XML state blob, or nothing. Text that is not valid UTF-8 is refused
+    unparsed: the framework's parser can step past the end of a string that holds a broken
+    multi-byte sequence. */
+std::unique_ptr<juce::XmlElement> xmlFromBlob (const void* data, int sizeInBytes)
+{
+    constexpr int headerBytes = 8; // magic, then the 32-bit little-endian text length
+    if (data == nullptr || sizeInBytes <= headerBytes)
+        return {};
+
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const auto* text = static_cast<const char*> (data) + headerBytes;
+    if (textLength > 0 && ! juce::CharPointer_UTF8::isValidString (text, juce::jmin (sizeInBytes - headerBytes, textLength)))
+        return {};
+
+    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+}
+
 juce::String encodeImage (const std::vector<uint8_t>& image)
 {
     juce::MemoryOutputStream compressed;
@@ -103,7 +120,7 @@ void OrvanePlayerProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void OrvanePlayerProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto root = getXmlFromBinary (data, sizeInBytes);
+    const auto root = xmlFromBlob (data, sizeInBytes);
     if (root == nullptr || ! root->hasTagName (stateTag))
         return;
 

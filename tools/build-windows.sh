@@ -17,17 +17,8 @@ step() { echo "== $* (${SECONDS} s)"; }
 fail() { echo "build-windows: $*" >&2; exit 1; }
 
 step "packages"
-bash tools/deps.sh # the native build the Windows render is compared with
-packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 dpkg-dev)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# The native build the Windows render is compared with, and the cross tools.
+bash tools/deps.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 dpkg-dev
 
 # Debian's JUCE needs zlib, libpng and libjpeg from the system; Debian has zlib for MinGW but
 # not the other two, so they are built from Debian's own sources, statically, into $prefix,

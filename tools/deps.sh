@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those missing.
+# Installs the Debian packages the build and the tests need, and any named as arguments,
+# only those missing.
 set -euo pipefail
 
 packages=(
@@ -7,6 +8,8 @@ packages=(
     juce-modules-source
     googletest libgtest-dev libbenchmark-dev
     fontconfig-config fonts-dejavu-core
+    clang libclang-rt-14-dev
+    "$@"
 )
 
 missing=()

@@ -7,3 +7,28 @@ bash tools/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug
 cmake --build build -j "$(nproc)"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+# The core and plug-in tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then every fuzzer for a bounded time, in a clang tree of their own. Coverage
+# instrumentation (fuzzer-no-link) covers the code under test, not just the fuzzers.
+sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_FLAGS="$sanitizers -O1" \
+    -DCMAKE_CXX_FLAGS="$sanitizers -fsanitize=fuzzer-no-link -O1" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
+cmake --build build-sanitize --target core_tests plugin_tests fuzzers -j "$(nproc)"
+# Only the two suites above are built here; the others would show up as "NOT_BUILT".
+ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)" -E '_NOT_BUILT$'
+bash fuzz/run-fuzzers.sh build-sanitize 60
+
+# The audio thread against the message thread under ThreadSanitizer: only the one binary.
+# JUCE's debug leak counters are atomics every thread touches; they would order the two
+# threads so often that real races go unseen.
+CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_FLAGS="-fsanitize=thread -O1" \
+    -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1 -DJUCE_CHECK_MEMORY_LEAKS=0" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread"
+cmake --build build-tsan --target race_tests -j "$(nproc)"
+TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/race/race_tests

@@ -147,6 +147,21 @@ TEST (SavedState, RejectedBlobsChangeNothingAndBroadcastNothing)
     std::memcpy (static_cast<char*> (badXml.getData()) + badXml.getSize() - 6, "<<<<<", 5);
     restore (h.processor, badXml);
 
+    // Broken UTF-8 before the last tag once made the XML parser read past the text's end;
+    // whether that read leaves the allocation depends on the text's length, hence four lengths.
+    for (int extra = 0; extra < 4; ++extra)
+    {
+        OrvanePlayerProcessor empty;
+        empty.libraryFolder = juce::String::repeatedString ("x", extra);
+        auto brokenUtf8 = stateOf (empty);
+        auto* text = static_cast<char*> (brokenUtf8.getData());
+        const auto closing = juce::String (text + 8).lastIndexOf ("></OrvanePlayerState>");
+        ASSERT_GT (closing, 0);
+        text[8 + closing] = '\xc2';
+        text[8 + closing + 1] = '\xc6';
+        restore (h.processor, brokenUtf8);
+    }
+
     h.processor.dispatchPendingMessages();
     EXPECT_EQ (counter.count, 0);
     EXPECT_EQ (stateOf (h.processor), before);
