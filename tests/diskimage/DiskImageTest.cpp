@@ -43,8 +43,9 @@ protected:
         return orvane::DiskImage::open (write (name, bytes));
     }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("orvane-volumes", "");
+    // A random name: ctest runs each case in its own process, side by side.
+    juce::TemporaryFile temporary;
+    juce::File folder = temporary.getFile();
 };
 
 /** A memory image with named records and distinct waves in both banks. */

@@ -112,7 +112,7 @@ class ToneExport : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ToneExport", "");
+        folder = temporary.getFile(); // a random name: ctest runs cases in parallel processes
         ASSERT_TRUE (folder.createDirectory().wasOk());
     }
 
@@ -127,6 +127,7 @@ protected:
         return names;
     }
 
+    juce::TemporaryFile temporary;
     juce::File folder;
 };
 } // namespace

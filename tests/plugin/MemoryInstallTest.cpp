@@ -81,7 +81,8 @@ TEST (MemoryInstall, RefusedImagesKeepThePreviousMemory)
 
 TEST (MemoryInstall, HugeFilesAreRefusedWithoutReadingThem)
 {
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("huge", ".img");
+    const juce::TemporaryFile temporary (".img");
+    const auto file = temporary.getFile();
     ASSERT_TRUE (file.create());
     std::filesystem::resize_file (file.getFullPathName().toStdString(), 8ull * 1024 * 1024 * 1024); // sparse
 
@@ -89,7 +90,6 @@ TEST (MemoryInstall, HugeFilesAreRefusedWithoutReadingThem)
     EXPECT_FALSE (h.processor.loadImageFile (file));
     EXPECT_EQ (h.processor.statusMessage,
                file.getFileName() + ": This is a hard disk, ZIP or CD-ROM image. Open it in the Library to choose an area.");
-    file.deleteFile();
 }
 
 TEST (MemoryInstall, LoadsAFloppyFileAndSelectsTheFirstUsedPatch)
@@ -99,7 +99,8 @@ TEST (MemoryInstall, LoadsAFloppyFileAndSelectsTheFirstUsedPatch)
     b.patch (3).name ("FOURTH").mapA (0);
     b.part (0, 5, 3, 127);
 
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("disk", ".out");
+    const juce::TemporaryFile temporary (".out");
+    const auto file = temporary.getFile();
     ASSERT_TRUE (file.replaceWithData (b.image().data(), b.image().size()));
 
     ProcessorHarness h;
@@ -112,7 +113,6 @@ TEST (MemoryInstall, LoadsAFloppyFileAndSelectsTheFirstUsedPatch)
     EXPECT_EQ (h.processor.getPart (0).channel, 5);
     EXPECT_EQ (h.processor.getPart (0).patch, 3);
     EXPECT_TRUE (h.processor.statusMessage.isEmpty());
-    file.deleteFile();
 
     MemoryImageBuilder unused;
     unused.tone (0).blocks (0, 0, 1).sine (64.0);
