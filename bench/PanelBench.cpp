@@ -59,7 +59,10 @@ void editorPaint (benchmark::State& state)
         editor.paintEntireComponent (g, false);
     }
 }
-BENCHMARK (editorPaint)->ArgsProduct ({ { 1, 2 }, { 1, 0 } })->ArgNames ({ "scale", "refresh" })->Unit (benchmark::kMillisecond);
+BENCHMARK (editorPaint)
+    ->ArgsProduct ({ { 1, 2 }, { 1, 0 } })
+    ->ArgNames ({ "scale", "refresh" })
+    ->Unit (benchmark::kMillisecond);
 
 void timerTickWithNothingChanged (benchmark::State& state)
 {

@@ -218,8 +218,9 @@ void LcdScreen::paint (juce::Graphics& g)
         {
             screenImage = juce::Image (juce::Image::ARGB, pixelWidth, pixelHeight, true);
             juce::Graphics imageGraphics (screenImage);
-            imageGraphics.addTransform (juce::AffineTransform::scale (static_cast<float> (pixelWidth) / static_cast<float> (getWidth()),
-                                                                      static_cast<float> (pixelHeight) / static_cast<float> (getHeight())));
+            imageGraphics.addTransform (
+                juce::AffineTransform::scale (static_cast<float> (pixelWidth) / static_cast<float> (getWidth()),
+                                              static_cast<float> (pixelHeight) / static_cast<float> (getHeight())));
             paintScreen (imageGraphics);
         }
 

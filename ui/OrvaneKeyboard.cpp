@@ -7,7 +7,8 @@ OrvaneKeyboard::OrvaneKeyboard (juce::MidiKeyboardState& keyboardState)
 {
 }
 
-void OrvaneKeyboard::drawWhiteNote (int, juce::Graphics&, juce::Rectangle<float>, bool, bool, juce::Colour, juce::Colour)
+void OrvaneKeyboard::drawWhiteNote (int, juce::Graphics&, juce::Rectangle<float>, bool, bool, juce::Colour,
+                                    juce::Colour)
 {
 }
 

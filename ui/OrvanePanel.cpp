@@ -72,7 +72,8 @@ OrvanePanel::OrvanePanel (OrvanePlayerProcessor& owner)
     diskPartsKey.onClick = [this] { processor.restorePartSet(); };
     voiceModeKey.onClick = [this] { showVoiceModeMenu(); };
 
-    voiceModeKey.setTooltip ("How the 16 voices are shared: VAL / VAF (shared) or V1-V22 (fixed voices per part, Multi mode)");
+    voiceModeKey.setTooltip (
+        "How the 16 voices are shared: VAL / VAF (shared) or V1-V22 (fixed voices per part, Multi mode)");
     mixKey.setTooltip ("All voices to the main mix");
     diskKey.setTooltip ("Follow the Out Assign stored on the disk (Out 1-8)");
     partKey.setTooltip ("Part A to Out 1, part B to Out 2, ...");

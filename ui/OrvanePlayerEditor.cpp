@@ -7,11 +7,11 @@ constexpr float maxScale = 2.0f;
 } // namespace
 
 OrvanePlayerEditor::OrvanePlayerEditor (OrvanePlayerProcessor& owner)
-    : juce::AudioProcessorEditor (owner), processor (owner), panel (owner)
+    : juce::AudioProcessorEditor (owner), playerProcessor (owner), panel (owner)
 {
     // Read before setResizeLimits: it resizes the empty editor to the minimum,
     // and resized() would overwrite the stored scale.
-    const auto scale = juce::jlimit (minScale, maxScale, processor.editorScale);
+    const auto scale = juce::jlimit (minScale, maxScale, playerProcessor.editorScale);
 
     addAndMakeVisible (panel);
     setResizable (true, true);
@@ -32,5 +32,5 @@ void OrvanePlayerEditor::resized()
 
     const auto scale = static_cast<float> (getWidth()) / static_cast<float> (OrvanePanel::designWidth);
     panel.setTransform (juce::AffineTransform::scale (scale));
-    processor.editorScale = scale;
+    playerProcessor.editorScale = scale;
 }

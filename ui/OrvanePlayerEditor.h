@@ -13,7 +13,7 @@ public:
 
     void resized() override;
 
-    OrvanePlayerProcessor& processor;
+    OrvanePlayerProcessor& playerProcessor; // the base's processor, with its own type
     OrvanePanel panel;
 
 private:

@@ -24,7 +24,8 @@ std::vector<uint8_t> toneWalkImage()
 
 /** The first used patch is patch index, mapping every key to tone. Tone 31
     is present either way: a disk without sample data is refused. */
-std::vector<uint8_t> onePatchImage (int patch, int tone, MemoryImageBuilder::Machine machine = MemoryImageBuilder::Machine::W30)
+std::vector<uint8_t> onePatchImage (int patch, int tone,
+                                   MemoryImageBuilder::Machine machine = MemoryImageBuilder::Machine::W30)
 {
     MemoryImageBuilder b;
     b.machine (machine);

@@ -57,7 +57,8 @@ TEST (PanelSnapshot, WritesThePanelAtBothScales)
     const auto disk = dir.getChildFile ("disk.img");
     writeFile (disk, diskImage());
 
-    const auto run = runSnapshot ({ "--disk", disk.getFullPathName(), "--mode", "multi", "--text", "--out", dir.getFullPathName() });
+    const auto run = runSnapshot (
+        { "--disk", disk.getFullPathName(), "--mode", "multi", "--text", "--out", dir.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_EQ (pngBounds (dir.getChildFile ("panel-1x.png")), juce::Rectangle<int> (0, 0, 940, 700));
     EXPECT_EQ (pngBounds (dir.getChildFile ("panel-2x.png")), juce::Rectangle<int> (0, 0, 1880, 1400));

@@ -45,7 +45,8 @@ bool loadDisk (OrvanePlayerProcessor& processor, const juce::File& file, int are
     }
 
     const auto bytes = image.loadArea (area, error);
-    if (bytes.empty() || ! processor.installImage (bytes, image.areas[static_cast<size_t> (area)].name, file.getFullPathName()))
+    const auto& name = image.areas[static_cast<size_t> (area)].name;
+    if (bytes.empty() || ! processor.installImage (bytes, name, file.getFullPathName()))
     {
         if (error.isEmpty())
             error = processor.statusMessage;
@@ -69,8 +70,10 @@ void printScreen (const char* name, const ui::LcdScreen& screen)
             for (int x = 0; x < 6; ++x)
             {
                 const auto row = reader.readRow (x, y);
-                const auto unknown = row.length() - row.removeCharacters (juce::String::charToString (LcdTextReader::unknownCell)).length();
-                if (row.trim().isNotEmpty() && unknown * 3 <= row.length() && row.trim().length() > best.trim().length())
+                const auto known = row.removeCharacters (juce::String::charToString (LcdTextReader::unknownCell));
+                const auto unknown = row.length() - known.length();
+                if (row.trim().isNotEmpty() && unknown * 3 <= row.length()
+                    && row.trim().length() > best.trim().length())
                     best = row;
             }
             if (best.isNotEmpty())
