@@ -95,13 +95,14 @@ std::map<int, juce::String> textRuns (const ui::LcdCanvas& canvas, int y, bool l
 
     std::sort (found.begin(), found.end(), [] (const auto& a, const auto& b) { return a.second.length() > b.second.length(); });
     std::map<int, juce::String> runs;
-    for (const auto& [x, text] : found)
+    for (const auto& run : found)
     {
-        const auto end = x + text.length() * advance;
+        const auto x = run.first;
+        const auto end = x + run.second.length() * advance;
         const auto overlaps = std::any_of (runs.begin(), runs.end(), [&] (const auto& kept)
                                            { return x < kept.first + kept.second.length() * advance && kept.first < end; });
         if (! overlaps)
-            runs[x] = text;
+            runs[x] = run.second;
     }
     return runs;
 }
