@@ -46,7 +46,13 @@ void OrvanePanel::setChoiceParameter (const juce::String&, int) {}
 
 void OrvanePanel::showVoiceModeMenu() {}
 
-void OrvanePanel::selectPatch (int) {}
+void OrvanePanel::selectPatch (int patch)
+{
+    if (processor.isMultiMode())
+        processor.setPartPatch (processor.selectedPart, patch);
+    else
+        processor.selectPatch (patch); // also ends tone play
+}
 
 void OrvanePanel::stepTone (int) {}
 
