@@ -121,8 +121,14 @@ private:
     void setStatus (const juce::String& text);
     orvane::EngineSettings makeEngineSettings() noexcept;
     orvane::OutputChannels makeOutputChannels (juce::AudioBuffer<float>& buffer) const noexcept;
+    void mergeKeyboardNotes (juce::MidiBuffer& midi, int numSamples);
 
     std::atomic<bool> asyncPending { false };
+
+    // The keyboard state makes a juce::MidiMessage of every event it is handed, which allocates
+    // above 8 bytes (SysEx): it gets the block's short messages only, in buffers reserved ahead.
+    static constexpr int keyboardEventCapacity = 4096;
+    juce::MidiBuffer keyboardMidi, injectedMidi;
     juce::String encodedMemory; // the saved form of memory's image; empty until first saved
 
     struct RawParameters

@@ -124,7 +124,7 @@ void MiddleLcd::renderTones (LcdCanvas& canvas)
         else if (tone.present)
             text += juce::String (tone.waveBank != 0 ? "B" : "A") + (tone.sampleRate > 20000.0 ? "30 " : "15 ") +
                     noteName (tone.rootKey);
-        text = libraryText::firstChars (text, toneTextLength);
+        text = firstChars (text, toneTextLength);
 
         const auto y = rowTop (k) + 1;
         if (w == panel->displayedTone)

@@ -43,7 +43,7 @@ void PatchLcd::render (LcdCanvas& canvas)
 
         auto label = "P" + libraryText::twoDigits (f + 1);
         label += patch != nullptr && !patch->name.empty() ? " " + juce::String (patch->name) : juce::String (" -");
-        label = libraryText::firstChars (label, 16);
+        label = firstChars (label, 16);
 
         const auto marker = patch != nullptr ? romMarker (*memory, *patch) : juce::String();
         const auto inverted = patch != nullptr && f == displayed;

@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <thread>
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
 
 using orvane::test::MemoryImageBuilder;
 using orvane::test::ProcessorHarness;
@@ -78,6 +86,40 @@ TEST (MemoryInstall, RefusedImagesKeepThePreviousMemory)
     EXPECT_EQ (h.processor.statusMessage, "Could not read missing.img");
     EXPECT_EQ (h.processor.memory.get(), previous);
 }
+
+#if ! JUCE_WINDOWS
+/** Runs the call on a thread of its own; a call that does not return at once ends the test run,
+    as a host would hang there (a FIFO's open) or read without end (a device). */
+void runOrGiveUp (const std::function<void()>& call)
+{
+    std::promise<void> done;
+    std::thread ([&] { call(); done.set_value(); }).detach();
+    if (done.get_future().wait_for (std::chrono::seconds (5)) != std::future_status::ready)
+    {
+        ADD_FAILURE() << "the call did not return";
+        std::fflush (nullptr);
+        std::_Exit (1);
+    }
+}
+
+TEST (MemoryInstall, FifosAndDevicesAreRefusedBeforeAnythingOpensThem)
+{
+    const juce::TemporaryFile temporary (".img");
+    const auto fifo = temporary.getFile();
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0); // no writer ever opens it
+
+    for (const auto& file : { fifo, juce::File ("/dev/zero"), juce::File ("/dev/null") })
+    {
+        ProcessorHarness h;
+        ASSERT_TRUE (h.processor.installImage (playableImage(), "KEEP", {}));
+        bool loaded = true;
+        runOrGiveUp ([&] { loaded = h.processor.loadImageFile (file); });
+        EXPECT_FALSE (loaded);
+        EXPECT_EQ (h.processor.statusMessage, "Could not read " + file.getFileName());
+        EXPECT_EQ (h.processor.memoryName, "KEEP");
+    }
+}
+#endif
 
 TEST (MemoryInstall, HugeFilesAreRefusedWithoutReadingThem)
 {
