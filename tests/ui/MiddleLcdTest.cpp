@@ -7,6 +7,7 @@
 
 using uitest::PanelScreenFixture;
 using Builder = PanelScreenFixture::Builder;
+using uitest::litDots;
 
 namespace
 {
@@ -27,6 +28,16 @@ struct MiddleScreen : PanelScreenFixture
     }
 
     float level (int k) const { return processor.getPart (k).level.load(); }
+
+    /** Multi mode on a memory whose only named patch is patch. */
+    void loadMulti (int patch, const std::string& name)
+    {
+        Builder b;
+        b.tone (0);
+        b.patch (patch).name (name);
+        load (b);
+        setMulti (true);
+    }
 };
 
 /** List row k's text (23 cells), trailing blanks dropped; lit = false reads an inverted row. */
@@ -44,15 +55,6 @@ juce::String partText (const ui::LcdCanvas& canvas, int k, bool lit = true)
 juce::String header (const ui::LcdCanvas& canvas)
 {
     return LcdTextReader (canvas).read (1, 1, 23).trimEnd();
-}
-
-int litDots (const ui::LcdCanvas& canvas, juce::Rectangle<int> area)
-{
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            count += canvas.getDot (x, y) ? 1 : 0;
-    return count;
 }
 
 /** Lit dots of one column from row 10 down, as a [first, last] run; {-1, -1} when none. */
@@ -84,11 +86,7 @@ Builder toneMemory (Builder::Machine machine)
 TEST (MiddleLcd, PartTableShowsChannelsPatchesFlashesAndLevelBars)
 {
     MiddleScreen f;
-    Builder b;
-    b.tone (0);
-    b.patch (2).name ("BASS");
-    f.load (b);
-    f.setMulti (true);
+    f.loadMulti (2, "BASS");
     f.setPart (0, 0, 0, 0.0f);
     f.setPart (1, 9, 2, 0.5f);
     f.setPart (2, 15, 15, 1.0f);
@@ -179,11 +177,7 @@ TEST (MiddleLcd, LevelBarFollowsAClickAndTheDragUntilMouseUp)
 TEST (MiddleLcd, ChannelAndPatchMenusTickTheCurrentChoiceAndStoreTheNewOne)
 {
     MiddleScreen f;
-    Builder b;
-    b.tone (0);
-    b.patch (3).name ("ORGAN");
-    f.load (b);
-    f.setMulti (true);
+    f.loadMulti (3, "ORGAN");
     f.setPart (2, 4, 3, 1.0f);
 
     const auto channels = f.screen.makeChannelMenu (2);

@@ -8,6 +8,16 @@
 
 namespace uitest
 {
+/** Lit dots of a canvas inside an area of dots. */
+inline int litDots (const ui::LcdCanvas& canvas, juce::Rectangle<int> area)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += canvas.getDot (x, y) ? 1 : 0;
+    return count;
+}
+
 /** A processor with its front panel, for driving one of the panel's screens
     offscreen: render its dots, press keys, send mouse events. */
 struct PanelScreenFixture : juce::ChangeListener

@@ -7,6 +7,7 @@
 
 using uitest::PanelScreenFixture;
 using Builder = PanelScreenFixture::Builder;
+using uitest::litDots;
 
 namespace
 {
@@ -14,15 +15,6 @@ namespace
 juce::String rowLabel (const ui::LcdCanvas& canvas, int j, bool lit = true)
 {
     return LcdTextReader (canvas, lit).read (1, 9 * j + 2, 16).trimEnd();
-}
-
-int litDots (const ui::LcdCanvas& canvas, juce::Rectangle<int> area)
-{
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            count += canvas.getDot (x, y) ? 1 : 0;
-    return count;
 }
 
 /** Sixteen named patches on tone 0. */
