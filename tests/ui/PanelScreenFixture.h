@@ -1,8 +1,8 @@
 #pragma once
 
-#include "plugin/ProcessorHarness.h"
 #include "support/MemoryImageBuilder.h"
-#include "ui/OrvanePanel.h"
+#include "support/MouseEvents.h"
+#include "ui/PanelRig.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ inline int litDots (const ui::LcdCanvas& canvas, juce::Rectangle<int> area)
 
 /** A processor with its front panel, for driving one of the panel's screens
     offscreen: render its dots, press keys, send mouse events. */
-struct PanelScreenFixture : juce::ChangeListener
+struct PanelScreenFixture : orvane::test::PanelRig, juce::ChangeListener
 {
     using Builder = orvane::test::MemoryImageBuilder;
 
@@ -42,7 +42,7 @@ struct PanelScreenFixture : juce::ChangeListener
 
     void setMulti (bool multi)
     {
-        harness.setParameter ("mode", multi ? 1.0f : 0.0f);
+        setParameter ("mode", multi ? 1.0f : 0.0f);
         panel.syncFromProcessor();
     }
 
@@ -68,22 +68,7 @@ struct PanelScreenFixture : juce::ChangeListener
 
     static juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position)
     {
-        const auto now = juce::Time::getCurrentTime();
-        return {juce::Desktop::getInstance().getMainMouseSource(),
-                position,
-                {},
-                1.0f,
-                0.0f,
-                0.0f,
-                0.0f,
-                0.0f,
-                &component,
-                &component,
-                now,
-                position,
-                now,
-                1,
-                false};
+        return orvane::test::mouseEventAt (component, position);
     }
 
     /** One notch of a mouse wheel (not smooth); down = towards later rows. */
@@ -100,9 +85,7 @@ struct PanelScreenFixture : juce::ChangeListener
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++broadcasts; }
 
-    orvane::test::ProcessorHarness harness;
-    OrvanePlayerProcessor& processor = harness.processor;
-    OrvanePanel panel{processor};
+    OrvanePlayerProcessor& processor = h.processor;
     int broadcasts = 0;
 };
 } // namespace uitest

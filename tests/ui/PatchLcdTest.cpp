@@ -50,9 +50,9 @@ TEST (PatchLcd, WithoutAMemoryListsPlaceholdersAndIgnoresKeysAndClicks)
     for (auto key : {juce::KeyPress::downKey, juce::KeyPress::endKey, juce::KeyPress::returnKey})
         EXPECT_FALSE (PanelScreenFixture::press (f.screen, key));
 
-    const auto before = f.harness.parameterValue ("patch");
+    const auto before = f.h.parameterValue ("patch");
     f.click (20, 30);
-    EXPECT_EQ (f.harness.parameterValue ("patch"), before);
+    EXPECT_EQ (f.h.parameterValue ("patch"), before);
     EXPECT_EQ (f.takeBroadcasts(), 0);
 
     // The wheel still scrolls the placeholders.
@@ -177,7 +177,7 @@ TEST (PatchLcd, TheWheelScrollsAndAClickChoosesTheRowsPatch)
 
     // Single mode: row 2 (dot rows 19..27) chooses the "patch" parameter.
     f.click (60, 19);
-    EXPECT_EQ (f.harness.parameterValue ("patch"), 10.0f);
+    EXPECT_EQ (f.h.parameterValue ("patch"), 10.0f);
 
     // The scroll bar's columns are no row.
     f.click (124, 30);
@@ -189,5 +189,5 @@ TEST (PatchLcd, TheWheelScrollsAndAClickChoosesTheRowsPatch)
     f.screen.firstRow = 7;
     f.click (5, 81);
     EXPECT_EQ (f.processor.getPart (2).patch.load(), 15);
-    EXPECT_EQ (f.harness.parameterValue ("patch"), 10.0f);
+    EXPECT_EQ (f.h.parameterValue ("patch"), 10.0f);
 }

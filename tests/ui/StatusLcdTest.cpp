@@ -9,11 +9,7 @@ namespace
 /** The status screen at the library's size, counting its renders. */
 struct CountingStatus : ui::StatusLcd
 {
-    CountingStatus()
-        : ui::StatusLcd (440, 20, 2.0f)
-    {
-        setSize (902, 62);
-    }
+    CountingStatus() : ui::StatusLcd (440, 20, 2.0f) { setSize (902, 62); }
 
     void render (ui::LcdCanvas& canvas) override
     {
@@ -49,15 +45,13 @@ TEST (StatusLcd, RendersOnlyWhenALineChanges)
     status.paintNow();
     ASSERT_EQ (status.renders, 1);
 
-    struct Step
-    {
-        const char* line1;
-        const char* line2;
-        int renders;
-    };
+    struct Step { const char* line1; const char* line2; int renders; };
     const Step steps[] = {
-        {"", "", 1}, // the lines it started with
-        {"ONE", "", 2}, {"ONE", "", 2}, {"ONE", "HINT", 3}, {"ONE", "HINT", 3},
+        { "", "", 1 },          // the lines it started with
+        { "ONE", "", 2 },
+        { "ONE", "", 2 },
+        { "ONE", "HINT", 3 },
+        { "ONE", "HINT", 3 },
     };
     for (const auto& s : steps)
     {
