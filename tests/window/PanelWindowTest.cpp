@@ -97,3 +97,94 @@ TEST (PanelWindow, ChangingTheKeyboardChannelReleasesAHeldKey)
     EXPECT_FALSE (processor.keyboardState.isNoteOn (1, 60));
     shown.pressMouse (key, false);
 }
+
+namespace
+{
+/** The design point at the centre of dot (column, row) of a pitch-2 panel screen. */
+juce::Point<float> screenDot (const ui::LcdScreen& screen, int column, int row)
+{
+    return screen.getPosition().toFloat()
+           + juce::Point<float> (11.0f + (static_cast<float> (column) + 0.5f) * 2.0f,
+                                 11.0f + (static_cast<float> (row) + 0.5f) * 2.0f);
+}
+
+void clickAt (ShownEditor& shown, juce::Point<float> designPoint)
+{
+    shown.moveMouseTo (designPoint);
+    shown.pressMouse (designPoint, true);
+    shown.pressMouse (designPoint, false);
+}
+
+int openMenus()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
+}
+} // namespace
+
+TEST (PanelWindow, AClickOnThePatchOrMiddleScreenTakesTheKeyboardFocus)
+{
+    ShownEditor shown (1.0f);
+    auto& panel = shown.editor->panel;
+
+    clickAt (shown, screenDot (panel.patchLcd, 20, 30));
+    EXPECT_TRUE (pumpMessagesUntil ([&panel] { return panel.patchLcd.hasKeyboardFocus (false); }));
+    EXPECT_EQ (shown.h.processor.getDisplayedPatch(), 0) << "without a memory a click chooses nothing";
+
+    clickAt (shown, screenDot (panel.middleLcd, 40, 30));
+    EXPECT_TRUE (pumpMessagesUntil ([&panel] { return panel.middleLcd.hasKeyboardFocus (false); }));
+}
+
+TEST (PanelWindow, PartTableClicksOpenTheirMenusAgainstTheMiddleScreen)
+{
+    ShownEditor shown (1.0f);
+    auto& processor = shown.h.processor;
+    shown.h.setParameter ("mode", 1.0f);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return shown.editor->panel.multiMode; }));
+    auto& screen = shown.editor->panel.middleLcd;
+
+    /** Clicks a column of a part's row; the height of the menu that opened, 0 for none. */
+    auto menuHeightAfterClick = [&] (int column, int part)
+    {
+        clickAt (shown, screenDot (screen, column, 9 * part + 14));
+        EXPECT_EQ (processor.selectedPart, part);
+        if (! pumpMessagesUntil ([] { return openMenus() > 0; }, 1000))
+            return 0;
+
+        // Placed beside the screen: level with its left edge, above or below it.
+        const auto menu = juce::ModalComponentManager::getInstance()->getModalComponent (0)->getScreenBounds();
+        const auto target = screen.getScreenBounds();
+        EXPECT_NEAR (menu.getX(), target.getX(), 4);
+        EXPECT_TRUE (std::abs (menu.getY() - target.getBottom()) <= 4
+                     || std::abs (menu.getBottom() - target.getY()) <= 4)
+            << menu.toString() << " against " << target.toString();
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        EXPECT_TRUE (pumpMessagesUntil ([] { return openMenus() == 0; }));
+        return menu.getHeight();
+    };
+
+    const auto patchMenu = menuHeightAfterClick (60, 2);   // 16 patches
+    const auto channelMenu = menuHeightAfterClick (20, 3); // "Off" and 16 channels
+    EXPECT_GT (patchMenu, 0);
+    EXPECT_GT (channelMenu, patchMenu);
+    EXPECT_EQ (menuHeightAfterClick (5, 4), 0) << "left of the channel column only selects";
+}
+
+TEST (PanelWindow, ThePatchMenuOutlivesTheEditorHarmlessly)
+{
+    ShownEditor shown (1.0f);
+    auto& processor = shown.h.processor;
+    shown.h.setParameter ("mode", 1.0f);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return shown.editor->panel.multiMode; }));
+    processor.setPartPatch (2, 5);
+
+    clickAt (shown, screenDot (shown.editor->panel.middleLcd, 60, 9 * 2 + 14));
+    ASSERT_TRUE (pumpMessagesUntil ([] { return openMenus() > 0; }));
+
+    // The host closes the editor with the menu open; the menu's callback comes later.
+    shown.editor = nullptr;
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (pumpMessagesUntil ([] { return openMenus() == 0; }));
+    orvane::test::pumpMessagesFor (100);
+    EXPECT_EQ (processor.getPart (2).patch.load(), 5);
+}
