@@ -75,6 +75,8 @@ public:
     bool loadImageFile (const juce::File& file);
     void newMemory();
     void restorePartSet();
+    /** Shows text on the main LCD and broadcasts the change. */
+    void setStatus (const juce::String& text);
 
     // Memory edits and audition (message thread).
     std::vector<uint8_t> copyImageBytes() const;
@@ -118,7 +120,6 @@ public:
 private:
     static BusesProperties createBusesProperties();
     void handleAsyncUpdate() override;
-    void setStatus (const juce::String& text);
     orvane::EngineSettings makeEngineSettings() noexcept;
     orvane::OutputChannels makeOutputChannels (juce::AudioBuffer<float>& buffer) const noexcept;
     void mergeKeyboardNotes (juce::MidiBuffer& midi, int numSamples);

@@ -1,14 +1,11 @@
 #include "memory/BlankDisk.h"
 #include "plugin/ProcessorHarness.h"
 #include "support/MemoryImageBuilder.h"
+#include "support/RunOrGiveUp.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <future>
-#include <thread>
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
@@ -16,6 +13,7 @@
 
 using orvane::test::MemoryImageBuilder;
 using orvane::test::ProcessorHarness;
+using orvane::test::runOrGiveUp;
 
 namespace
 {
@@ -88,20 +86,6 @@ TEST (MemoryInstall, RefusedImagesKeepThePreviousMemory)
 }
 
 #if ! JUCE_WINDOWS
-/** Runs the call on a thread of its own; a call that does not return at once ends the test run,
-    as a host would hang there (a FIFO's open) or read without end (a device). */
-void runOrGiveUp (const std::function<void()>& call)
-{
-    std::promise<void> done;
-    std::thread ([&] { call(); done.set_value(); }).detach();
-    if (done.get_future().wait_for (std::chrono::seconds (5)) != std::future_status::ready)
-    {
-        ADD_FAILURE() << "the call did not return";
-        std::fflush (nullptr);
-        std::_Exit (1);
-    }
-}
-
 TEST (MemoryInstall, FifosAndDevicesAreRefusedBeforeAnythingOpensThem)
 {
     const juce::TemporaryFile temporary (".img");
