@@ -133,19 +133,19 @@ TEST (PanelWindow, AClickOnThePatchOrMiddleScreenTakesTheKeyboardFocus)
     EXPECT_TRUE (pumpMessagesUntil ([&panel] { return panel.middleLcd.hasKeyboardFocus (false); }));
 }
 
-TEST (PanelWindow, PartTableClicksOpenTheirMenusAgainstTheMiddleScreen)
+TEST (PanelWindow, PartTableClicksAndReturnOpenTheirMenusAgainstTheMiddleScreen)
 {
     ShownEditor shown (1.0f);
     auto& processor = shown.h.processor;
+    processor.newMemory(); // keys act only with a memory
     shown.h.setParameter ("mode", 1.0f);
     ASSERT_TRUE (pumpMessagesUntil ([&] { return shown.editor->panel.multiMode; }));
     auto& screen = shown.editor->panel.middleLcd;
 
-    /** Clicks a column of a part's row; the height of the menu that opened, 0 for none. */
-    auto menuHeightAfterClick = [&] (int column, int part)
+    /** The height of the menu that opens after action, 0 for none. */
+    auto menuHeightAfter = [&] (const std::function<void()>& action)
     {
-        clickAt (shown, screenDot (screen, column, 9 * part + 14));
-        EXPECT_EQ (processor.selectedPart, part);
+        action();
         if (!pumpMessagesUntil ([] { return openMenus() > 0; }, 1000))
             return 0;
 
@@ -161,12 +161,20 @@ TEST (PanelWindow, PartTableClicksOpenTheirMenusAgainstTheMiddleScreen)
         EXPECT_TRUE (pumpMessagesUntil ([] { return openMenus() == 0; }));
         return menu.getHeight();
     };
+    auto click = [&] (int column, int part)
+    { return [&, column, part] { clickAt (shown, screenDot (screen, column, 9 * part + 14)); }; };
 
-    const auto patchMenu = menuHeightAfterClick (60, 2);   // 16 patches
-    const auto channelMenu = menuHeightAfterClick (20, 3); // "Off" and 16 channels
+    const auto patchMenu = menuHeightAfter (click (60, 2)); // 16 patches
+    EXPECT_EQ (processor.selectedPart, 2);
+    const auto channelMenu = menuHeightAfter (click (20, 3)); // "Off" and 16 channels
+    EXPECT_EQ (processor.selectedPart, 3);
     EXPECT_GT (patchMenu, 0);
     EXPECT_GT (channelMenu, patchMenu);
-    EXPECT_EQ (menuHeightAfterClick (5, 4), 0) << "left of the channel column only selects";
+
+    EXPECT_EQ (menuHeightAfter (click (5, 4)), 0) << "left of the channel column only selects";
+    EXPECT_EQ (processor.selectedPart, 4);
+
+    EXPECT_EQ (menuHeightAfter ([&] { screen.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); }), patchMenu);
 }
 
 TEST (PanelWindow, ThePatchMenuOutlivesTheEditorHarmlessly)
