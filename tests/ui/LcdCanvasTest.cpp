@@ -28,7 +28,7 @@ int litCount (const ui::LcdCanvas& canvas)
 /** The 7 rows of the glyph drawn at (x, y), bit 4 = leftmost column. */
 std::array<int, 7> glyphRowsAt (const ui::LcdCanvas& canvas, int x, int y)
 {
-    std::array<int, 7> rows{};
+    std::array<int, 7> rows {};
     for (int i = 0; i < 7; ++i)
         for (int j = 0; j < 5; ++j)
             rows[static_cast<size_t> (i)] |= (canvas.getDot (x + j, y + i) ? 1 : 0) << (4 - j);
@@ -39,7 +39,7 @@ std::array<int, 7> glyphRowsAt (const ui::LcdCanvas& canvas, int x, int y)
 TEST (LcdCanvas, DotsOutsideTheCanvasAreIgnoredAndReadUnlit)
 {
     auto canvas = makeCanvas (4, 3);
-    for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {4, 0}, {0, 3}})
+    for (auto [x, y] : { std::pair { -1, 0 }, { 0, -1 }, { 4, 0 }, { 0, 3 } })
     {
         canvas.setDot (x, y, true);
         EXPECT_FALSE (canvas.getDot (x, y));
@@ -53,11 +53,8 @@ TEST (LcdCanvas, DotsOutsideTheCanvasAreIgnoredAndReadUnlit)
 
 TEST (LcdCanvas, LinesIncludeBothEndsAndRectanglesClip)
 {
-    struct Case
-    {
-        int x0, x1, expectedLit;
-    };
-    for (auto c : {Case{3, 3, 1}, Case{5, 3, 0}, Case{2, 6, 5}, Case{-3, 1, 2}, Case{8, 20, 2}})
+    struct Case { int x0, x1, expectedLit; };
+    for (auto c : { Case { 3, 3, 1 }, Case { 5, 3, 0 }, Case { 2, 6, 5 }, Case { -3, 1, 2 }, Case { 8, 20, 2 } })
     {
         auto canvas = makeCanvas (10, 4);
         canvas.drawHLine (c.x0, c.x1, 1);
@@ -86,17 +83,15 @@ TEST (LcdCanvas, DrawTextPrintsReadableTextAndReturnsTheFullAdvance)
         const char* expectedRead;
     };
     const Case cases[] = {
-        {"", 5, 1, 60, 5, ""},
-        {"PATCH A-11", 0, 1, 60, 60, "PATCH A-11"},
-        {"(empty)", 2, 1, 60, 44, "(empty)"},
-        {"Tab\there", 0, 1, 60, 48, "Tab?here"}, // control character
-        {"caf\xc3\xa9!", 0, 1, 60, 30, "caf?!"}, // two UTF-8 bytes, one cell
-        {"\xe2\x82\xac"
-         "5",
-         0, 1, 60, 12, "?5"},                           // euro sign: three bytes, one cell
-        {"50% & $1 @ ~", 0, 1, 80, 72, "50? ? ?1 ? ?"}, // characters the font prints as '?'
-        {"W-30", 3, 2, 60, 51, "W-30"},
-        {"CLIPPED", 10, 1, 30, 52, "CLI"}, // runs off the right edge
+        { "", 5, 1, 60, 5, "" },
+        { "PATCH A-11", 0, 1, 60, 60, "PATCH A-11" },
+        { "(empty)", 2, 1, 60, 44, "(empty)" },
+        { "Tab\there", 0, 1, 60, 48, "Tab?here" },                 // control character
+        { "caf\xc3\xa9!", 0, 1, 60, 30, "caf?!" },                 // two UTF-8 bytes, one cell
+        { "\xe2\x82\xac" "5", 0, 1, 60, 12, "?5" },                // euro sign: three bytes, one cell
+        { "50% & $1 @ ~", 0, 1, 80, 72, "50? ? ?1 ? ?" },           // characters the font prints as '?'
+        { "W-30", 3, 2, 60, 51, "W-30" },
+        { "CLIPPED", 10, 1, 30, 52, "CLI" },                        // runs off the right edge
     };
 
     for (const auto& c : cases)
@@ -149,21 +144,17 @@ TEST (LcdCanvas, ScaleTwoDrawsEachGlyphDotAsABlock)
 
 TEST (LcdCanvas, GlyphRowsMatchTheFontOfTheScreens)
 {
-    struct Glyph
-    {
-        char ch;
-        std::array<int, 7> rows;
-    };
+    struct Glyph { char ch; std::array<int, 7> rows; };
     const Glyph glyphs[] = {
-        {'A', {0x0E, 0x11, 0x11, 0x11, 0x1F, 0x11, 0x11}},
-        {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}},
-        {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
-        {'g', {0x00, 0x0F, 0x11, 0x11, 0x0F, 0x01, 0x0E}},
-        {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}},
-        {'#', {0x0A, 0x0A, 0x1F, 0x0A, 0x1F, 0x0A, 0x0A}},
-        {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}},
-        {'@', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}}, // printed as '?'
-        {' ', {0, 0, 0, 0, 0, 0, 0}},
+        { 'A', { 0x0E, 0x11, 0x11, 0x11, 0x1F, 0x11, 0x11 } },
+        { '0', { 0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E } },
+        { '3', { 0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E } },
+        { 'g', { 0x00, 0x0F, 0x11, 0x11, 0x0F, 0x01, 0x0E } },
+        { 'W', { 0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A } },
+        { '#', { 0x0A, 0x0A, 0x1F, 0x0A, 0x1F, 0x0A, 0x0A } },
+        { '?', { 0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04 } },
+        { '@', { 0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04 } }, // printed as '?'
+        { ' ', { 0, 0, 0, 0, 0, 0, 0 } },
     };
 
     for (const auto& glyph : glyphs)
@@ -177,7 +168,7 @@ TEST (LcdCanvas, GlyphRowsMatchTheFontOfTheScreens)
 
 TEST (LcdCanvas, FontHasOneDistinctGlyphPerPrintableCharacter)
 {
-    const std::set<char> asQuestionMark{'$', '%', '&', '@', '\\', '^', '`', '{', '|', '}', '~'};
+    const std::set<char> asQuestionMark { '$', '%', '&', '@', '\\', '^', '`', '{', '|', '}', '~' };
     const auto& questionMark = ui::lcdFont5x7['?' - 0x20];
     std::set<std::array<std::uint8_t, 7>> distinct;
 

@@ -8,7 +8,7 @@
 TEST (LcdText, NoteNamesCoverTheMidiRangeOnly)
 {
     const std::pair<int, const char*> cases[] = {
-        {0, "C-1"}, {1, "C#-1"}, {60, "C4"}, {70, "A#4"}, {127, "G9"}, {-1, ""}, {128, ""},
+        { 0, "C-1" }, { 1, "C#-1" }, { 60, "C4" }, { 70, "A#4" }, { 127, "G9" }, { -1, "" }, { 128, "" },
     };
     for (auto [key, name] : cases)
         EXPECT_EQ (ui::noteName (key), name) << key;
@@ -20,9 +20,9 @@ TEST (LcdText, NamesOfOutOfRangeValuesAreQuestionMarks)
     EXPECT_EQ (ui::loopModeName (3), "REV");
     EXPECT_EQ (ui::structureName (0), "Norm");
     EXPECT_EQ (ui::structureName (4), "Uni");
-    for (auto bad : {-1, 4, 255})
+    for (auto bad : { -1, 4, 255 })
         EXPECT_EQ (ui::loopModeName (bad), "?") << bad;
-    for (auto bad : {-1, 5, 255})
+    for (auto bad : { -1, 5, 255 })
         EXPECT_EQ (ui::structureName (bad), "?") << bad;
     EXPECT_EQ (ui::partLetter (0), "A");
     EXPECT_EQ (ui::partLetter (7), "H");
@@ -31,8 +31,7 @@ TEST (LcdText, NamesOfOutOfRangeValuesAreQuestionMarks)
 TEST (LcdText, FixedWidthCutsAndPadsByCharacters)
 {
     // The two-byte "\xc3\x84" is one character.
-    const auto umlaut = juce::String (juce::CharPointer_UTF8 ("\xc3\x84"
-                                                              "BC"));
+    const auto umlaut = juce::String (juce::CharPointer_UTF8 ("\xc3\x84" "BC"));
     EXPECT_EQ (ui::fixed8 (umlaut), umlaut + "     ");
     EXPECT_EQ (ui::fixed8 (umlaut + "DEFGHIJ"), umlaut + "DEFGH");
     EXPECT_EQ (ui::fixed8 (""), "        ");
@@ -51,13 +50,13 @@ TEST (LcdText, WrapWordsBreaksAt39AndKeepsEmptyWords)
         juce::StringArray lines;
     };
     const Case cases[] = {
-        {"", {}},
-        {"AB CD", {"AB CD"}},
-        {"A  B", {"A  B"}}, // a double space is an empty word between two joins
-        {word38 + " C", {word38, "C"}},
-        {word38.substring (1) + " C", {word38.substring (1) + " C"}}, // exactly 39
-        {word50, {word50.substring (0, 39)}},
-        {"A " + word50, {"A", word50.substring (0, 39)}}, // the full length decides the break
+        { "", {} },
+        { "AB CD", { "AB CD" } },
+        { "A  B", { "A  B" } }, // a double space is an empty word between two joins
+        { word38 + " C", { word38, "C" } },
+        { word38.substring (1) + " C", { word38.substring (1) + " C" } }, // exactly 39
+        { word50, { word50.substring (0, 39) } },
+        { "A " + word50, { "A", word50.substring (0, 39) } }, // the full length decides the break
     };
     for (const auto& c : cases)
         EXPECT_EQ (ui::wrapWords (c.text), c.lines) << c.text;
@@ -73,13 +72,13 @@ TEST (LcdText, KeyCountsSplitRomAndPresentRamTones)
     ASSERT_NE (memory, nullptr) << error;
 
     orvane::memory::Patch patch;
-    std::fill (std::begin (patch.keymapA), std::end (patch.keymapA), uint8_t{200}); // no tone
-    patch.keymapA[0] = 0;                                                           // present RAM tone
-    patch.keymapA[1] = 5;                                                           // absent RAM tone
-    patch.keymapA[2] = 32;                                                          // ROM tones, both ends
+    std::fill (std::begin (patch.keymapA), std::end (patch.keymapA), uint8_t { 200 }); // no tone
+    patch.keymapA[0] = 0;  // present RAM tone
+    patch.keymapA[1] = 5;  // absent RAM tone
+    patch.keymapA[2] = 32; // ROM tones, both ends
     patch.keymapA[3] = 95;
-    patch.keymapA[4] = 96; // past the ROM range
-    patch.keymapB[5] = 33; // layer B is not counted
+    patch.keymapA[4] = 96;  // past the ROM range
+    patch.keymapB[5] = 33;  // layer B is not counted
 
     EXPECT_EQ (ui::countRomToneKeys (patch), 2);
     EXPECT_EQ (ui::countRamToneKeys (*memory, patch), 1);
@@ -95,7 +94,7 @@ TEST (LcdCanvas, BadgeLightsItsBoxAndDrawsTheTextUnlitUncut)
         for (int x = 0; x < 40; ++x)
         {
             const bool inBox = x >= 3 && x <= 22 && y >= 4 && y <= 12;
-            if (!inBox)
+            if (! inBox)
             {
                 EXPECT_FALSE (canvas.getDot (x, y)) << x << "," << y;
             }
