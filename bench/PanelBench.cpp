@@ -75,3 +75,39 @@ void timerTickWithNothingChanged (benchmark::State& state)
 }
 BENCHMARK (timerTickWithNothingChanged)->Unit (benchmark::kMicrosecond);
 } // namespace
+
+/** One step of a level-bar drag in Multi mode at 2x: the new level, the sync its
+    change message brings (all four LCDs refreshed), and painting what became dirty. */
+void partLevelDragStep (benchmark::State& state)
+{
+    OpenEditor open (2.0f);
+    auto& editor = *open.editor;
+    auto& panel = editor.panel;
+    open.processor.newMemory();
+    open.processor.parameters.getParameter ("mode")->setValueNotifyingHost (1.0f);
+    open.processor.dispatchPendingMessages();
+
+    juce::Image target (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    juce::RectangleList<int> dirty;
+    for (juce::Component* child : { (juce::Component*) &panel.mainLcd, (juce::Component*) &panel.patchLcd,
+                                    (juce::Component*) &panel.middleLcd, (juce::Component*) &panel.waveLcd,
+                                    (juce::Component*) &panel.zoneStrip })
+        dirty.add (editor.getLocalArea (&panel, child->getBounds()));
+    {
+        juce::Graphics g (target);
+        editor.paintEntireComponent (g, false);
+    }
+
+    int column = 119;
+    for (auto _ : state)
+    {
+        column = column == 141 ? 119 : column + 1;
+        panel.middleLcd.setPartLevelFromX (0, column);
+        open.processor.dispatchPendingMessages();
+
+        juce::Graphics g (target);
+        g.reduceClipRegion (dirty);
+        editor.paintEntireComponent (g, false);
+    }
+}
+BENCHMARK (partLevelDragStep)->Unit (benchmark::kMillisecond);

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "memory/SoundMemory.h"
 #include "ui/LcdScreen.h"
 
 class OrvanePanel;
 
 namespace ui
 {
-/** The list of the 16 patches, nine at a time, with the displayed patch marked. */
+/** The list of the 16 patches, nine at a time, with the displayed patch marked.
+    Keys, wheel and clicks choose and scroll; a choice goes through the panel. */
 class PatchLcd : public LcdScreen
 {
 public:
@@ -15,6 +17,9 @@ public:
     explicit PatchLcd (OrvanePanel& owner);
 
     void render (LcdCanvas& canvas) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    void mouseDown (const juce::MouseEvent& event) override;
 
     /** Moves firstRow so that patch is on screen. */
     void scrollToShow (int patch);
@@ -26,4 +31,8 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatchLcd)
 };
+
+/** "ROM" for a patch whose layer A reaches ROM tones only, "R" for one that
+    mixes them with present RAM tones, else empty. */
+juce::String romMarker (const orvane::memory::SoundMemory& memory, const orvane::memory::Patch& patch);
 } // namespace ui

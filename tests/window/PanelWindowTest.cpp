@@ -100,3 +100,101 @@ TEST (PanelWindow, ChangingTheKeyboardChannelReleasesAHeldKey)
     EXPECT_FALSE (processor.keyboardState.isNoteOn (1, 60));
     shown.pressMouse (key, false);
 }
+
+namespace
+{
+/** The design point at the centre of dot (column, row) of a pitch-2 panel screen. */
+juce::Point<float> screenDot (const ui::LcdScreen& screen, int column, int row)
+{
+    return screen.getPosition().toFloat() + juce::Point<float> (11.0f + (static_cast<float> (column) + 0.5f) * 2.0f,
+                                                                11.0f + (static_cast<float> (row) + 0.5f) * 2.0f);
+}
+
+void clickAt (ShownEditor& shown, juce::Point<float> designPoint)
+{
+    shown.moveMouseTo (designPoint);
+    shown.pressMouse (designPoint, true);
+    shown.pressMouse (designPoint, false);
+}
+
+int openMenus()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
+}
+} // namespace
+
+TEST (PanelWindow, AClickOnThePatchOrMiddleScreenTakesTheKeyboardFocus)
+{
+    ShownEditor shown (1.0f);
+    auto& panel = shown.editor->panel;
+
+    clickAt (shown, screenDot (panel.patchLcd, 20, 30));
+    EXPECT_TRUE (pumpMessagesUntil ([&panel] { return panel.patchLcd.hasKeyboardFocus (false); }));
+    EXPECT_EQ (shown.h.processor.getDisplayedPatch(), 0) << "without a memory a click chooses nothing";
+
+    clickAt (shown, screenDot (panel.middleLcd, 40, 30));
+    EXPECT_TRUE (pumpMessagesUntil ([&panel] { return panel.middleLcd.hasKeyboardFocus (false); }));
+}
+
+TEST (PanelWindow, PartTableClicksAndReturnOpenTheirMenusAgainstTheMiddleScreen)
+{
+    ShownEditor shown (1.0f);
+    auto& processor = shown.h.processor;
+    processor.newMemory(); // keys act only with a memory
+    shown.h.setParameter ("mode", 1.0f);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return shown.editor->panel.multiMode; }));
+    auto& screen = shown.editor->panel.middleLcd;
+
+    /** The height of the menu that opens after action, 0 for none. */
+    auto menuHeightAfter = [&] (const std::function<void()>& action)
+    {
+        action();
+        if (!pumpMessagesUntil ([] { return openMenus() > 0; }, 1000))
+            return 0;
+
+        // Placed beside the screen: level with its left edge, above or below it.
+        const auto menu = juce::ModalComponentManager::getInstance()->getModalComponent (0)->getScreenBounds();
+        const auto target = screen.getScreenBounds();
+        EXPECT_NEAR (menu.getX(), target.getX(), 4);
+        EXPECT_TRUE (std::abs (menu.getY() - target.getBottom()) <= 4 ||
+                     std::abs (menu.getBottom() - target.getY()) <= 4)
+            << menu.toString() << " against " << target.toString();
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        EXPECT_TRUE (pumpMessagesUntil ([] { return openMenus() == 0; }));
+        return menu.getHeight();
+    };
+    auto click = [&] (int column, int part)
+    { return [&, column, part] { clickAt (shown, screenDot (screen, column, 9 * part + 14)); }; };
+
+    const auto patchMenu = menuHeightAfter (click (60, 2)); // 16 patches
+    EXPECT_EQ (processor.selectedPart, 2);
+    const auto channelMenu = menuHeightAfter (click (20, 3)); // "Off" and 16 channels
+    EXPECT_EQ (processor.selectedPart, 3);
+    EXPECT_GT (patchMenu, 0);
+    EXPECT_GT (channelMenu, patchMenu);
+
+    EXPECT_EQ (menuHeightAfter (click (5, 4)), 0) << "left of the channel column only selects";
+    EXPECT_EQ (processor.selectedPart, 4);
+
+    EXPECT_EQ (menuHeightAfter ([&] { screen.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); }), patchMenu);
+}
+
+TEST (PanelWindow, ThePatchMenuOutlivesTheEditorHarmlessly)
+{
+    ShownEditor shown (1.0f);
+    auto& processor = shown.h.processor;
+    shown.h.setParameter ("mode", 1.0f);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return shown.editor->panel.multiMode; }));
+    processor.setPartPatch (2, 5);
+
+    clickAt (shown, screenDot (shown.editor->panel.middleLcd, 60, 9 * 2 + 14));
+    ASSERT_TRUE (pumpMessagesUntil ([] { return openMenus() > 0; }));
+
+    // The host closes the editor with the menu open; the menu's callback comes later.
+    shown.editor = nullptr;
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (pumpMessagesUntil ([] { return openMenus() == 0; }));
+    orvane::test::pumpMessagesFor (100);
+    EXPECT_EQ (processor.getPart (2).patch.load(), 5);
+}
