@@ -33,7 +33,7 @@ void drawWave (ui::LcdCanvas& canvas, const float* wave, int s, int e)
     for (int j = 0; j < waveColumns; ++j)
     {
         const auto a = s + n * j / waveColumns;
-        const auto b = std::min (std::max (s + n * (j + 1) / waveColumns, a + 1), static_cast<std::int64_t> (e) + 1);
+        const auto b = std::max (s + n * (j + 1) / waveColumns, a + 1); // never past e: the last column ends at e + 1
         float low = 0.0f, high = 0.0f;
         for (auto i = a; i < b; ++i)
         {
