@@ -1,4 +1,6 @@
+#include "support/MemoryImageBuilder.h"
 #include "ui/LcdScreen.h"
+#include "ui/OrvanePanel.h"
 #include "ui/PanelTexture.h"
 
 #include <benchmark/benchmark.h>
@@ -62,6 +64,38 @@ void lcdPaintAtEditorScale (benchmark::State& state)
     }
 }
 BENCHMARK (lcdPaintAtEditorScale)->Arg (1)->Arg (0)->ArgName ("refresh")->Unit (benchmark::kMillisecond);
+
+/** The wave LCD of a tone filling a whole bank while four voices play it: each
+    tick moves the cursors, so every paint renders, rebuilds and composites. */
+void waveLcdWithMovingCursors (benchmark::State& state)
+{
+    using orvane::test::MemoryImageBuilder;
+    constexpr int length = MemoryImageBuilder::samplesPerBank;
+    MemoryImageBuilder disk;
+    disk.tone (0).blocks (0, 0, MemoryImageBuilder::blocksPerBank).points (0, length - 1, 1000).sine (997.0);
+    disk.patch (0).mapA (0);
+
+    OrvanePlayerProcessor processor;
+    processor.loadImageBytes (disk.build(), "BENCH", {});
+    OrvanePanel panel (processor);
+    panel.syncFromProcessor();
+    panel.stopTimer();
+    auto& lcd = panel.waveLcd;
+    juce::Image target (juce::Image::ARGB, juce::roundToInt (static_cast<float> (lcd.getWidth()) * editorScale),
+                        juce::roundToInt (static_cast<float> (lcd.getHeight()) * editorScale), true);
+
+    int tick = 0;
+    for (auto _ : state)
+    {
+        ++tick;
+        lcd.setPlayPositions ({ 1000 * tick % length, 1500 * tick % length, 2000 * tick % length, 3000 * tick % length });
+
+        juce::Graphics g (target);
+        g.addTransform (juce::AffineTransform::scale (editorScale));
+        lcd.paintEntireComponent (g, false);
+    }
+}
+BENCHMARK (waveLcdWithMovingCursors)->Unit (benchmark::kMillisecond);
 
 void panelTexture (benchmark::State& state)
 {
