@@ -11,8 +11,8 @@ namespace
 {
 constexpr int width = 115;
 constexpr int waveColumns = 111;
-constexpr int waveLeft = 2;   // canvas column of wave column 0
-constexpr int centreRow = 42; // zero level
+constexpr int waveLeft = 2;          // canvas column of wave column 0
+constexpr int centreRow = 42;        // zero level
 constexpr float rowsPerUnit = 28.0f; // a full-scale sample reaches 28 rows from the centre
 constexpr int footerRow = 74;
 
@@ -58,7 +58,11 @@ void drawRomFace (ui::LcdCanvas& canvas)
 
 namespace ui
 {
-WaveLcd::WaveLcd (OrvanePanel& owner) : LcdScreen (width, 82, 2.0f), panel (&owner) {}
+WaveLcd::WaveLcd (OrvanePanel& owner)
+    : LcdScreen (width, 82, 2.0f)
+    , panel (&owner)
+{
+}
 
 void WaveLcd::render (LcdCanvas& canvas)
 {
@@ -73,11 +77,11 @@ void WaveLcd::render (LcdCanvas& canvas)
         return;
     }
 
-    auto header = juce::String (t >= 32 ? "R" : "T") + juce::String (t + 1).paddedLeft ('0', 2) + " "
-                  + fixed8 (tone->name);
+    auto header =
+        juce::String (t >= 32 ? "R" : "T") + juce::String (t + 1).paddedLeft ('0', 2) + " " + fixed8 (tone->name);
     if (tone->present)
         header << (tone->waveBank != 0 ? " B" : " A") << (tone->sampleRate > 20000.0 ? "30" : "15");
-    canvas.drawText (1, 1, header.substring (0, 19), true, 1);
+    canvas.drawText (1, 1, firstChars (header, 19), true, 1);
     canvas.drawHLine (0, width - 1, 9);
 
     canvas.drawText (0, footerRow, "<", true, 1);
@@ -97,12 +101,12 @@ void WaveLcd::render (LcdCanvas& canvas)
             {
                 const auto x = columnOf (p, s, n);
                 for (int y = 11; y <= 72; ++y)
-                    canvas.setDot (x, y, ! canvas.getDot (x, y));
+                    canvas.setDot (x, y, !canvas.getDot (x, y));
             }
 
-        const auto footer = loopModeName (tone->loopMode) + " " + juce::String (n / tone->sampleRate, 2) + "s "
-                            + noteName (tone->rootKey);
-        canvas.drawText (8, footerRow, footer.substring (0, 16), true, 1);
+        const auto footer = loopModeName (tone->loopMode) + " " + juce::String (n / tone->sampleRate, 2) + "s " +
+                            noteName (tone->rootKey);
+        canvas.drawText (8, footerRow, firstChars (footer, 16), true, 1);
     }
     else if (tone->romTone)
         drawRomFace (canvas);

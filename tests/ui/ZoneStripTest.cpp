@@ -1,16 +1,19 @@
 #include "ui/ZoneStrip.h"
 
-#include "ui/LoadedPanel.h"
+#include "support/MemoryImageBuilder.h"
+#include "support/MouseEvents.h"
+#include "ui/PanelRig.h"
 #include "ui/RenderOffscreen.h"
 
 #include <gtest/gtest.h>
 
 using orvane::test::MemoryImageBuilder;
+using orvane::test::PanelRig;
 
 namespace
 {
 constexpr float scale = 4.0f; // image pixels per design pixel: strokes and blocks cover whole pixels
-const juce::Colour background { 0xFF08080A };
+const juce::Colour background{0xFF08080A};
 
 // Block rows of the 11-pixel strip: black keys at 1.75..4.75, white keys at 6.25..9.25.
 constexpr float blackRow = 3.25f, whiteRow = 7.75f;
@@ -23,8 +26,8 @@ bool isBlack (int key)
 /** Key centre in strip coordinates. */
 float centreOf (OrvanePanel& panel, int key)
 {
-    return panel.keyboard.getRectangleForKey (key).getCentreX()
-           + static_cast<float> (panel.keyboard.getX() - panel.zoneStrip.getX());
+    return panel.keyboard.getRectangleForKey (key).getCentreX() +
+           static_cast<float> (panel.keyboard.getX() - panel.zoneStrip.getX());
 }
 
 juce::Colour pixelAt (const juce::Image& image, float x, float y)
@@ -63,12 +66,11 @@ juce::Image renderStrip (OrvanePanel& panel)
 MemoryImageBuilder zoneDisk()
 {
     MemoryImageBuilder disk;
-    for (int t : { 0, 1, 6, 7, 12 })
+    for (int t : {0, 1, 6, 7, 12})
         disk.tone (t).sine (40.0);
     disk.romTone (2).name ("ROMSTR");
     auto patch = disk.patch (0);
-    for (auto [key, tone] : { std::pair { 60, 0 }, { 61, 6 }, { 62, 6 }, { 64, 12 }, { 65, 1 }, { 67, 7 }, { 69, 34 },
-                              { 71, 5 } })
+    for (auto [key, tone] : {std::pair{60, 0}, {61, 6}, {62, 6}, {64, 12}, {65, 1}, {67, 7}, {69, 34}, {71, 5}})
         patch.mapA (key, key, tone);
     return disk;
 }
@@ -76,28 +78,30 @@ MemoryImageBuilder zoneDisk()
 
 TEST (ZoneStrip, KeysShowTheirToneColourAndTheDisplayedToneLighter)
 {
-    uitest::LoadedPanel loaded (zoneDisk());
-    auto& panel = loaded.panel;
+    PanelRig rig;
+    rig.install (zoneDisk().build());
+    auto& panel = rig.panel;
     panel.selectTone (1);
     const auto strip = renderStrip (panel);
 
-    for (int key : { 60, 61, 62, 64 }) // tones 0, 6 and 12 share a colour
+    for (int key : {60, 61, 62, 64}) // tones 0, 6 and 12 share a colour
         EXPECT_EQ (blockColour (strip, panel, key), juce::Colour (0xFFFF5032)) << key;
     EXPECT_EQ (blockColour (strip, panel, 67), juce::Colour (0xFFFFA028)); // tone 7
-    EXPECT_EQ (blockColour (strip, panel, 65), lighter (0xFFFFA028)); // tone 1 is displayed
+    EXPECT_EQ (blockColour (strip, panel, 65), lighter (0xFFFFA028));      // tone 1 is displayed
 
     // White keys sit in the lower half, black keys in the upper half.
     EXPECT_EQ (pixelAt (strip, centreOf (panel, 60), blackRow), background);
     EXPECT_EQ (pixelAt (strip, centreOf (panel, 61), whiteRow), background);
 
-    for (int key : { 59, 63, 66, 72, 108 }) // unmapped
+    for (int key : {59, 63, 66, 72, 108}) // unmapped
         EXPECT_EQ (blockColour (strip, panel, key), background) << key;
 }
 
 TEST (ZoneStrip, RomTonesShowAnOutlineAndEmptyTonesNothing)
 {
-    uitest::LoadedPanel loaded (zoneDisk());
-    auto& panel = loaded.panel;
+    PanelRig rig;
+    rig.install (zoneDisk().build());
+    auto& panel = rig.panel;
 
     panel.selectTone (0);
     auto strip = renderStrip (panel);
@@ -113,9 +117,10 @@ TEST (ZoneStrip, RomTonesShowAnOutlineAndEmptyTonesNothing)
 
 TEST (ZoneStrip, DuringTonePlayEveryKeyShowsThePlayedTone)
 {
-    uitest::LoadedPanel loaded (zoneDisk());
-    auto& panel = loaded.panel;
-    loaded.h.processor.tonePlayIndex = 7;
+    PanelRig rig;
+    rig.install (zoneDisk().build());
+    auto& panel = rig.panel;
+    rig.h.processor.tonePlayIndex = 7;
     panel.syncFromProcessor();
     ASSERT_EQ (panel.displayedTone, 7);
     const auto strip = renderStrip (panel);
@@ -132,15 +137,16 @@ TEST (ZoneStrip, WithoutAMemoryOnlyTheFrameIsDrawn)
     for (int key = 24; key <= 108; ++key)
         EXPECT_EQ (blockColour (strip, panel, key), background) << key;
 
-    panel.zoneStrip.mouseDown (uitest::mouseAt (panel.zoneStrip, { centreOf (panel, 60), whiteRow }));
+    panel.zoneStrip.mouseDown (orvane::test::mouseEventAt (panel.zoneStrip, {centreOf (panel, 60), whiteRow}));
     EXPECT_EQ (panel.displayedTone, -1);
 }
 
 TEST (ZoneStrip, AClickPicksTheNearestKeyOfItsHalfsColour)
 {
-    uitest::LoadedPanel loaded (zoneDisk());
-    auto& panel = loaded.panel;
-    loaded.h.processor.tonePlayIndex = 12; // a click reads the keymap, never the tone-play index
+    PanelRig rig;
+    rig.install (zoneDisk().build());
+    auto& panel = rig.panel;
+    rig.h.processor.tonePlayIndex = 12; // a click reads the keymap, never the tone-play index
     panel.syncFromProcessor();
 
     const struct
@@ -150,29 +156,28 @@ TEST (ZoneStrip, AClickPicksTheNearestKeyOfItsHalfsColour)
         float row;
         int tone; // displayed afterwards
     } cases[] = {
-        { 0.0f, 67, whiteRow, 7 },
-        { -5.0f, 67, whiteRow, 7 },
-        { 2.0f, 61, blackRow, 6 },
-        { 0.0f, 69, whiteRow, 34 },
-        { 0.0f, 71, whiteRow, 5 }, // an empty tone may still be displayed
-        { 0.0f, 66, blackRow, 5 }, // key 66 maps no tone: unchanged
-        { 0.0f, 60, whiteRow, 0 },
+        {0.0f, 67, whiteRow, 7},  {-5.0f, 67, whiteRow, 7}, {2.0f, 61, blackRow, 6},
+        {0.0f, 69, whiteRow, 34}, {0.0f, 71, whiteRow, 5}, // an empty tone may still be displayed
+        {0.0f, 66, blackRow, 5},                           // key 66 maps no tone: unchanged
+        {0.0f, 60, whiteRow, 0},
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.key);
-        panel.zoneStrip.mouseDown (uitest::mouseAt (panel.zoneStrip, { centreOf (panel, c.key) + c.dx, c.row }));
+        panel.zoneStrip.mouseDown (
+            orvane::test::mouseEventAt (panel.zoneStrip, {centreOf (panel, c.key) + c.dx, c.row}));
         EXPECT_EQ (panel.displayedTone, c.tone);
     }
-    EXPECT_EQ (loaded.h.processor.tonePlayIndex.load(), 12);
+    EXPECT_EQ (rig.h.processor.tonePlayIndex.load(), 12);
 }
 
 TEST (ZoneStrip, KeyAtTakesTheNearestCentreAndTheLowerKeyOnATie)
 {
-    uitest::LoadedPanel loaded (zoneDisk());
-    const auto& strip = loaded.panel.zoneStrip;
-    const auto& keyboard = loaded.panel.keyboard;
+    PanelRig rig;
+    rig.install (zoneDisk().build());
+    const auto& strip = rig.panel.zoneStrip;
+    const auto& keyboard = rig.panel.keyboard;
     auto centre = [&keyboard] (int key) { return keyboard.getRectangleForKey (key).getCentreX(); };
 
     EXPECT_EQ (strip.keyAt (centre (60) + 3.0f, false), 60);
