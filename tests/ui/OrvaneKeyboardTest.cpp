@@ -1,5 +1,6 @@
 #include "ui/OrvaneKeyboard.h"
 
+#include "ui/PanelRig.h"
 #include "ui/RenderOffscreen.h"
 
 #include <gtest/gtest.h>
@@ -9,20 +10,11 @@ namespace
 /** The panel's keyboard: notes 24 to 108 on 50 white keys of 17.6 pixels. */
 struct PanelKeyboard : ::testing::Test
 {
-    PanelKeyboard()
-    {
-        keyboard.setAvailableRange (24, 108);
-        keyboard.setLowestVisibleKey (24);
-        keyboard.setScrollButtonsVisible (false);
-        keyboard.setBlackNoteLengthProportion (0.62f);
-        keyboard.setBounds (0, 0, 880, 136);
-        keyboard.setKeyWidth (17.6f);
-    }
-
     juce::Image render() { return uitest::renderOnBlack (keyboard); }
 
-    juce::MidiKeyboardState state;
-    ui::OrvaneKeyboard keyboard{state};
+    orvane::test::PanelRig rig;
+    ui::OrvaneKeyboard& keyboard = rig.panel.keyboard;
+    juce::MidiKeyboardState& state = rig.h.processor.keyboardState;
 };
 
 /** Whether any pixel of a white key's label area (its bottom 18 rows, inside
