@@ -3,6 +3,8 @@
 #include "ui/OrvaneKeyboard.h"
 #include "ui/OrvanePanel.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int firstKeymapKey = 12; // layer-A entry 0
