@@ -1,5 +1,8 @@
+#include "support/MemoryImageBuilder.h"
 #include "ui/LcdScreen.h"
+#include "ui/OrvanePanel.h"
 #include "ui/PanelTexture.h"
+#include "update/UpdateChecker.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,6 +65,50 @@ void lcdPaintAtEditorScale (benchmark::State& state)
     }
 }
 BENCHMARK (lcdPaintAtEditorScale)->Arg (1)->Arg (0)->ArgName ("refresh")->Unit (benchmark::kMillisecond);
+
+/** The wave LCD of a tone filling a whole bank while four voices play it: each
+    tick moves the cursors, so every paint renders, rebuilds and composites.
+    paint:0 measures the render into the canvas alone. */
+void waveLcdWithMovingCursors (benchmark::State& state)
+{
+    using orvane::test::MemoryImageBuilder;
+    const bool paint = state.range (0) != 0;
+    constexpr int length = MemoryImageBuilder::samplesPerBank;
+    MemoryImageBuilder disk;
+    disk.tone (0).blocks (0, 0, MemoryImageBuilder::blocksPerBank).points (0, length - 1, 1000).sine (997.0);
+    disk.patch (0).mapA (0);
+
+    orvane::UpdateChecker::setManifestUrl ({});
+    OrvanePlayerProcessor processor;
+    processor.loadImageBytes (disk.build(), "BENCH", {});
+    OrvanePanel panel (processor);
+    panel.syncFromProcessor();
+    panel.stopTimer();
+    auto& lcd = panel.waveLcd;
+    juce::Image target (juce::Image::ARGB, juce::roundToInt (static_cast<float> (lcd.getWidth()) * editorScale),
+                        juce::roundToInt (static_cast<float> (lcd.getHeight()) * editorScale), true);
+
+    ui::LcdCanvas canvas;
+    canvas.resize (115, 82);
+
+    int tick = 0;
+    for (auto _ : state)
+    {
+        ++tick;
+        lcd.setPlayPositions ({ 1000 * tick % length, 1500 * tick % length, 2000 * tick % length, 3000 * tick % length });
+        if (! paint)
+        {
+            canvas.clear();
+            lcd.render (canvas);
+            continue;
+        }
+
+        juce::Graphics g (target);
+        g.addTransform (juce::AffineTransform::scale (editorScale));
+        lcd.paintEntireComponent (g, false);
+    }
+}
+BENCHMARK (waveLcdWithMovingCursors)->Arg (0)->Arg (1)->ArgName ("paint")->Unit (benchmark::kMillisecond);
 
 void panelTexture (benchmark::State& state)
 {

@@ -4,7 +4,9 @@
 
 namespace ui
 {
-/** The on-screen keyboard, playing through the processor's keyboard state. */
+/** The on-screen keyboard, playing through the processor's keyboard state:
+    ivory and ebony keys, the C keys labelled. Mouse-over changes nothing and
+    the framework's key colours are not used. */
 class OrvaneKeyboard : public juce::MidiKeyboardComponent
 {
 public:

@@ -1,4 +1,5 @@
 #include "plugin/ProcessorHarness.h"
+#include "support/MemoryImageBuilder.h"
 #include "support/MessagePump.h"
 #include "ui/OrvanePlayerEditor.h"
 
@@ -197,4 +198,26 @@ TEST (PanelWindow, ThePatchMenuOutlivesTheEditorHarmlessly)
     EXPECT_TRUE (pumpMessagesUntil ([] { return openMenus() == 0; }));
     orvane::test::pumpMessagesFor (100);
     EXPECT_EQ (processor.getPart (2).patch.load(), 5);
+TEST (PanelWindow, APressOnTheKeyboardPlaysTheLoadedMemoryOnTheKeyboardsChannel)
+{
+    orvane::test::MemoryImageBuilder disk;
+    disk.tone (0).sine (64.0);
+    disk.patch (0).mapA (0);
+    ShownEditor shown (1.0f);
+    auto& processor = shown.h.processor;
+    auto& keyboard = shown.editor->panel.keyboard;
+    processor.installImage (disk.build(), "DISK", {});
+    shown.h.setParameter ("mode", 1.0f);
+    processor.setPartChannel (0, 4); // part A, patch 1, on MIDI channel 5
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return keyboard.getMidiChannel() == 5; }));
+    ASSERT_EQ (shown.h.block(), 0.0f);
+
+    const auto key = shown.editor->panel.getLocalPoint (&keyboard, keyboard.getRectangleForKey (60).getCentre());
+    shown.moveMouseTo (key);
+    shown.pressMouse (key, true);
+
+    EXPECT_TRUE (processor.keyboardState.isNoteOn (5, 60));
+    EXPECT_FALSE (processor.keyboardState.isNoteOn (1, 60));
+    EXPECT_GT (shown.h.block(), 0.0f);
+    shown.pressMouse (key, false);
 }
