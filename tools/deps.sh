@@ -9,6 +9,7 @@ packages=(
     googletest libgtest-dev libbenchmark-dev
     fontconfig-config fonts-dejavu-core
     clang libclang-rt-14-dev
+    xvfb xauth libx11-dev
     "$@"
 )
 
