@@ -1,6 +1,5 @@
-#include "plugin/ProcessorHarness.h"
+#include "PanelRig.h"
 #include "support/MemoryImageBuilder.h"
-#include "ui/OrvanePanel.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +14,7 @@ inline void PrintTo (const StringArray& names, std::ostream* os)
 namespace
 {
 using orvane::test::MemoryImageBuilder;
-using orvane::test::ProcessorHarness;
+using orvane::test::PanelRig;
 
 /** A panel on a processor, with the info box recorded instead of shown and a fresh chosen folder. */
 class ExportFlow : public ::testing::Test
@@ -25,7 +24,7 @@ protected:
     {
         chosen = temporary.getFile(); // a random name: ctest runs cases in parallel processes
         ASSERT_TRUE (chosen.createDirectory().wasOk());
-        panel.showInfoBox = [this] (const juce::String& title, const juce::String& text)
+        rig.panel.showInfoBox = [this] (const juce::String& title, const juce::String& text)
         { boxes.add (title + "|" + text); };
     }
 
@@ -33,7 +32,7 @@ protected:
 
     void load (const MemoryImageBuilder& builder, const juce::String& name)
     {
-        ASSERT_TRUE (h.processor.installImage (builder.build(), name, {}));
+        ASSERT_TRUE (rig.h.processor.installImage (builder.build(), name, {}));
     }
 
     juce::StringArray namesIn (const juce::File& folder) const
@@ -45,8 +44,7 @@ protected:
         return names;
     }
 
-    ProcessorHarness h;
-    OrvanePanel panel { h.processor };
+    PanelRig rig;
     juce::TemporaryFile temporary;
     juce::File chosen;
     juce::StringArray boxes;
@@ -61,7 +59,7 @@ TEST_F (ExportFlow, WritesEachPresentRamToneIntoASubFolderNamedAfterTheMemory)
     b.sine (0, 0, 1, 64.0);
     load (b, "DISK01.img");
 
-    panel.exportTonesTo (chosen);
+    rig.panel.exportTonesTo (chosen);
 
     const auto target = chosen.getChildFile ("DISK01");
     EXPECT_EQ (boxes, juce::StringArray ("Export complete|12 tones written to\n" + target.getFullPathName()));
@@ -94,14 +92,14 @@ TEST_F (ExportFlow, FolderNameIsTheMemoryNameWithoutPathOrExtensionAndNeverLeave
         { "~root.img", "untitled" },
     };
 
-    h.processor.newMemory(); // the blank disk: no tones
+    rig.h.processor.newMemory(); // the blank disk: no tones
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.memoryName);
-        h.processor.memoryName = c.memoryName;
+        rig.h.processor.memoryName = c.memoryName;
         boxes.clear();
 
-        panel.exportTonesTo (chosen);
+        rig.panel.exportTonesTo (chosen);
 
         const auto target = chosen.getChildFile (c.folder);
         EXPECT_EQ (boxes, juce::StringArray ("Export complete|0 tones written to\n" + target.getFullPathName()));
@@ -113,15 +111,15 @@ TEST_F (ExportFlow, FolderNameIsTheMemoryNameWithoutPathOrExtensionAndNeverLeave
 
 TEST_F (ExportFlow, CancelOrNoMemoryWritesAndShowsNothing)
 {
-    panel.exportWav(); // no memory: no dialog
-    EXPECT_EQ (panel.folderChooser, nullptr);
+    rig.panel.exportWav(); // no memory: no dialog
+    EXPECT_EQ (rig.panel.folderChooser, nullptr);
 
-    panel.exportTonesTo (chosen); // the memory went while the dialog was open
+    rig.panel.exportTonesTo (chosen); // the memory went while the dialog was open
     EXPECT_TRUE (namesIn (chosen).isEmpty());
 
     MemoryImageBuilder b;
     b.tone (0).sine (64.0);
     load (b, "DISK");
-    panel.exportTonesTo (juce::File()); // cancelled
+    rig.panel.exportTonesTo (juce::File()); // cancelled
     EXPECT_TRUE (boxes.isEmpty());
 }
