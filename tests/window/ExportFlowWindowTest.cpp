@@ -21,15 +21,22 @@ std::vector<uint8_t> imageWithTones (int count)
     return b.build();
 }
 
-/** The JUCE folder dialogs on the desktop. None when JUCE runs a desktop dialog program instead. */
-std::vector<juce::FileChooserDialogBox*> openDialogs()
+/** The windows of one kind on the desktop. */
+template <typename Window>
+std::vector<Window*> openWindows()
 {
-    std::vector<juce::FileChooserDialogBox*> dialogs;
+    std::vector<Window*> windows;
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
-            dialogs.push_back (dialog);
-    return dialogs;
+        if (auto* window = dynamic_cast<Window*> (desktop.getComponent (i)))
+            windows.push_back (window);
+    return windows;
+}
+
+/** JUCE's own folder dialogs; none when JUCE runs a desktop dialog program instead. */
+std::vector<juce::FileChooserDialogBox*> openDialogs()
+{
+    return openWindows<juce::FileChooserDialogBox>();
 }
 
 juce::Button* findButton (juce::Component& parent, const juce::String& text)
@@ -125,4 +132,21 @@ TEST_F (ExportFlowWindow, ClosingTheEditorWithTheDialogOpenRunsNoCallback)
     pumpMessagesFor (200);
     EXPECT_TRUE (boxes.isEmpty());
     EXPECT_TRUE (documents.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty());
+}
+
+TEST (ExportFlowBox, IsAnAsynchronousInformationBoxWithOneOkButton)
+{
+    OrvanePanel::showInformationBox ("Export complete", "0 tones written to\n/tmp/x");
+
+    const auto alerts = openWindows<juce::AlertWindow>();
+    ASSERT_EQ (alerts.size(), 1u);
+    EXPECT_EQ (alerts[0]->getName(), "Export complete");
+    EXPECT_EQ (alerts[0]->getAlertType(), juce::MessageBoxIconType::InfoIcon);
+    EXPECT_TRUE (alerts[0]->isCurrentlyModal());
+    ASSERT_EQ (alerts[0]->getNumButtons(), 1);
+    auto* ok = findButton (*alerts[0], "OK");
+    ASSERT_NE (ok, nullptr);
+
+    ok->triggerClick();
+    EXPECT_TRUE (pumpMessagesUntil ([] { return openWindows<juce::AlertWindow>().empty(); }));
 }
