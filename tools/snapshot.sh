@@ -6,6 +6,7 @@
 #   --mode single|multi   play mode (single by default)
 #   --text                print each LCD's text rows
 #   --out FOLDER          write the PNG files there instead
+#   --export-to FOLDER    also export the tones as EXPORT WAV does when FOLDER is chosen
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Debug > /dev/null

@@ -17,6 +17,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 /** The front panel, designed at 940 x 700: keycaps, LCDs, knobs, keyboard, the
@@ -65,6 +66,8 @@ public:
     void selectTone (int tone);       // 0..95
     void exportWav();
     void exportTonesTo (const juce::FileChooser& chooser);
+    void exportTonesTo (const juce::File& chosen); // empty: cancelled
+    static void showInformationBox (const juce::String& title, const juce::String& text);
 
     OrvanePlayerProcessor& processor;
     juce::Image panelTexture; // design scale 2; the library paints with it by reference
@@ -110,6 +113,8 @@ public:
 
     juce::Rectangle<float> logoArea; // where paint last drew the logo
     std::unique_ptr<juce::FileChooser> folderChooser;
+    // Shows the export's result; tests replace it to read the texts.
+    std::function<void (const juce::String& title, const juce::String& text)> showInfoBox = showInformationBox;
     const orvane::memory::SoundMemory* lastMemory = nullptr; // compared by identity only
     int displayedPatch = -1;
     bool multiMode = false;

@@ -95,3 +95,23 @@ TEST (PanelSnapshot, LoadsTheChosenAreaOfAVolumeImage)
     EXPECT_EQ (refused.exitCode, 1);
     EXPECT_TRUE (refused.output.contains ("notes.img")) << refused.output;
 }
+
+TEST (PanelSnapshot, ExportsTheTonesIntoASubFolderNamedAfterTheDisk)
+{
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const auto dir = folder.getFile();
+    const auto disk = dir.getChildFile ("DISK01.img");
+    writeFile (disk, diskImage());
+    const auto exports = dir.getChildFile ("exports");
+    ASSERT_TRUE (exports.createDirectory());
+
+    const auto run = runSnapshot ({ "--disk", disk.getFullPathName(), "--export-to", exports.getFullPathName(), "--out", dir.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (exports.getChildFile ("DISK01/01 TONE0.wav").existsAsFile());
+    EXPECT_TRUE (run.output.contains ("Export complete: 1 tones written to\n" + exports.getChildFile ("DISK01").getFullPathName())) << run.output;
+
+    const auto noDisk = runSnapshot ({ "--export-to", exports.getFullPathName(), "--out", dir.getFullPathName() });
+    EXPECT_EQ (noDisk.exitCode, 1);
+    EXPECT_TRUE (noDisk.output.contains ("no disk loaded")) << noDisk.output;
+}

@@ -1,5 +1,5 @@
 // Writes the front panel as a host shows it, at scale 1 and 2, without a display:
-//   panel_snapshot [--disk FILE] [--area N] [--mode single|multi] [--text] [--out FOLDER]
+//   panel_snapshot [--disk FILE] [--area N] [--mode single|multi] [--text] [--out FOLDER] [--export-to FOLDER]
 #include "diskimage/DiskImage.h"
 #include "plugin/OrvanePlayerProcessor.h"
 #include "resources/LcdFont5x7.h"
@@ -131,6 +131,28 @@ void printScreen (const char* name, const ui::LcdScreen& screen)
             }
 }
 
+/** Runs the EXPORT WAV flow as if the folder had been chosen; prints its message. False when it wrote nothing
+    and showed nothing (no memory). */
+bool exportTones (OrvanePlayerProcessor& processor, const juce::File& folder)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    auto* panelEditor = dynamic_cast<OrvanePlayerEditor*> (editor.get());
+    auto reported = false;
+
+    if (panelEditor != nullptr)
+    {
+        panelEditor->panel.showInfoBox = [&reported] (const juce::String& title, const juce::String& text)
+        {
+            std::cout << title << ": " << text << "\n";
+            reported = true;
+        };
+        panelEditor->panel.exportTonesTo (folder);
+    }
+
+    processor.editorBeingDeleted (editor.get());
+    return reported;
+}
+
 bool writeSnapshot (OrvanePlayerProcessor& processor, float scale, const juce::File& file, bool printText)
 {
     processor.editorScale = scale;
@@ -192,6 +214,16 @@ int main (int argc, char** argv)
     if (auto* parameter = processor.parameters.getParameter ("mode"))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (mode == "multi" ? 1.0f : 0.0f));
     processor.dispatchPendingMessages();
+
+    const auto exportTo = valueOf (args, "--export-to");
+    if (exportTo.isNotEmpty())
+    {
+        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (exportTo);
+        if (! folder.isDirectory())
+            return fail ("no folder " + folder.getFullPathName());
+        if (! exportTones (processor, folder))
+            return fail ("nothing to export: no disk loaded");
+    }
 
     const auto printText = args.contains ("--text");
     for (const auto scale : { 1, 2 })

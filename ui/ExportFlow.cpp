@@ -1,0 +1,60 @@
+#include "memory/ToneExport.h"
+#include "platform/DocumentsFolder.h"
+#include "ui/OrvanePanel.h"
+
+namespace
+{
+/** The sub-folder a memory's tones go into: the memory name's file name without its extension.
+    Names made only of dots or starting with "~" would resolve to the chosen folder, its parent or
+    a home folder, and an existing folder's WAV files there would be replaced: they become "untitled". */
+juce::File exportTarget (const juce::File& chosen, const juce::String& memoryName)
+{
+    const auto fileName = memoryName.replaceCharacter ('/', '\\').fromLastOccurrenceOf ("\\", false, false);
+    const auto stem = fileName.containsChar ('.') ? fileName.upToLastOccurrenceOf (".", false, false) : fileName;
+    auto folderName = orvane::exportFileStem (stem);
+
+    if (folderName.containsOnly (".") || folderName.startsWithChar ('~'))
+        folderName = "untitled";
+
+    const auto target = chosen.getChildFile (folderName);
+    return target.getParentDirectory() == chosen ? target : chosen.getChildFile ("untitled");
+}
+} // namespace
+
+void OrvanePanel::exportWav()
+{
+    if (processor.memory == nullptr)
+        return;
+
+    folderChooser = std::make_unique<juce::FileChooser> ("Choose a folder for the exported WAV files",
+                                                         orvane::platform::documentsFolder(), juce::String());
+
+    // Hosts close editors at any moment, also while the dialog is open.
+    folderChooser->launchAsync (
+        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+        [panel = juce::Component::SafePointer<OrvanePanel> (this)] (const juce::FileChooser& chooser)
+        {
+            if (panel != nullptr)
+                panel->exportTonesTo (chooser);
+        });
+}
+
+void OrvanePanel::exportTonesTo (const juce::FileChooser& chooser)
+{
+    exportTonesTo (chooser.getResult());
+}
+
+void OrvanePanel::exportTonesTo (const juce::File& chosen)
+{
+    if (processor.memory == nullptr || chosen == juce::File())
+        return;
+
+    const auto target = exportTarget (chosen, processor.memoryName);
+    const auto written = orvane::exportAllTones (*processor.memory, target);
+    showInfoBox ("Export complete", juce::String (written) + " tones written to\n" + target.getFullPathName());
+}
+
+void OrvanePanel::showInformationBox (const juce::String& title, const juce::String& text)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, text);
+}

@@ -1,5 +1,0 @@
-#include "ui/OrvanePanel.h"
-
-void OrvanePanel::exportWav() {}
-
-void OrvanePanel::exportTonesTo (const juce::FileChooser&) {}
