@@ -198,6 +198,8 @@ TEST (PanelWindow, ThePatchMenuOutlivesTheEditorHarmlessly)
     EXPECT_TRUE (pumpMessagesUntil ([] { return openMenus() == 0; }));
     orvane::test::pumpMessagesFor (100);
     EXPECT_EQ (processor.getPart (2).patch.load(), 5);
+}
+
 TEST (PanelWindow, APressOnTheKeyboardPlaysTheLoadedMemoryOnTheKeyboardsChannel)
 {
     orvane::test::MemoryImageBuilder disk;
