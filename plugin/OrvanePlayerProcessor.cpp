@@ -1,6 +1,7 @@
 #include "plugin/OrvanePlayerProcessor.h"
 
 #include "plugin/OutputChannelMap.h"
+#include "ui/OrvanePlayerEditor.h"
 
 #include <cmath>
 
@@ -227,7 +228,7 @@ bool OrvanePlayerProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* OrvanePlayerProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new OrvanePlayerEditor (*this);
 }
 
 bool OrvanePlayerProcessor::hasEditor() const { return true; }

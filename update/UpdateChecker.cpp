@@ -12,11 +12,11 @@ namespace
 {
 constexpr int maxNotes = 200; // characters kept
 
-juce::URL& manifestUrl()
+juce::String& manifestUrl()
 {
-    static juce::URL url (juce::String (ORVANE_UPDATE_HOST).isEmpty()
-                              ? juce::String()
-                              : "https://" + juce::String (ORVANE_UPDATE_HOST) + "/version.json");
+    static juce::String url (juce::String (ORVANE_UPDATE_HOST).isEmpty()
+                                 ? juce::String()
+                                 : "https://" + juce::String (ORVANE_UPDATE_HOST) + "/version.json");
     return url;
 }
 
@@ -82,14 +82,14 @@ void UpdateChecker::checkIfDue()
     if (checking.exchange (true))
         return;
 
-    const auto url = manifestUrl();
+    const auto url = getManifestUrl();
     const auto xml = juce::parseXML (stateFile);
     const auto checked = xml != nullptr ? xml->getStringAttribute ("checked").getLargeIntValue() : 0;
     const auto time = now();
 
     // A "checked" time in the future (clock set back, damaged file) would hold off every check.
     const bool due = checked > time || time - checked >= checkIntervalMs;
-    if (url.isEmpty() || ! due || ! FetchThread::getInstance()->start (url, &handleFetchResult))
+    if (url.isEmpty() || ! due || ! FetchThread::getInstance()->start (juce::URL (url), &handleFetchResult))
         checking = false;
 }
 
@@ -179,9 +179,14 @@ void UpdateChecker::handleFetchResult (const Manifest& result)
     checker->checking = false;
 }
 
-void UpdateChecker::setManifestUrl (const juce::URL& url)
+void UpdateChecker::setManifestUrl (const juce::String& url)
 {
     manifestUrl() = url;
+}
+
+juce::String UpdateChecker::getManifestUrl()
+{
+    return manifestUrl();
 }
 
 void UpdateChecker::setDownloadHosts (const juce::StringArray& hosts)

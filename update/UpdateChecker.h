@@ -50,7 +50,8 @@ public:
 
     // The build's settings, replaceable for the whole process (tests point them at loopback).
     // An empty manifest URL switches the check off; an empty clock is the system's.
-    static void setManifestUrl (const juce::URL& url);
+    static void setManifestUrl (const juce::String& url);
+    static juce::String getManifestUrl();
     static void setDownloadHosts (const juce::StringArray& hosts);
     static void setClock (std::function<juce::int64()> millisecondsSince1970);
 

@@ -153,7 +153,7 @@ TEST_F (UpdateCheckerTest, FetchesOnceADayOrWhenCheckedLiesAhead)
     {
         SCOPED_TRACE (c.sinceChecked);
         LoopbackHttpServer server (Mode::canned, 200, manifest);
-        UpdateChecker::setManifestUrl (server.url());
+        UpdateChecker::setManifestUrl (server.url().toString (false));
         writeState (epoch, "", "");
         useClock (epoch + c.sinceChecked);
 
@@ -168,7 +168,7 @@ TEST_F (UpdateCheckerTest, FetchesOnceADayOrWhenCheckedLiesAhead)
 TEST_F (UpdateCheckerTest, StoresAndBroadcastsAFetchedManifest)
 {
     LoopbackHttpServer server (Mode::canned, 200, manifest);
-    UpdateChecker::setManifestUrl (server.url());
+    UpdateChecker::setManifestUrl (server.url().toString (false));
     useClock (epoch);
     const auto checker = UpdateChecker::getShared();
     ChangeCounter counter;
@@ -200,7 +200,7 @@ TEST_F (UpdateCheckerTest, FailedFetchesKeepTheStoredCheck)
     {
         SCOPED_TRACE (c.name);
         LoopbackHttpServer server (Mode::canned, c.status, c.body);
-        UpdateChecker::setManifestUrl (c.status == 0 ? refused : server.url());
+        UpdateChecker::setManifestUrl ((c.status == 0 ? refused : server.url()).toString (false));
         writeState (epoch - 2 * day, "0.3.2", "https://orvane.example/get");
         const auto before = stateFile().loadFileAsString();
         useClock (epoch);
@@ -217,7 +217,7 @@ TEST_F (UpdateCheckerTest, FailedFetchesKeepTheStoredCheck)
 TEST_F (UpdateCheckerTest, OneFetchAtATime)
 {
     LoopbackHttpServer server (Mode::silent);
-    UpdateChecker::setManifestUrl (server.url());
+    UpdateChecker::setManifestUrl (server.url().toString (false));
     const auto checker = UpdateChecker::getShared();
 
     checker->checkIfDue();
@@ -236,7 +236,7 @@ TEST_F (UpdateCheckerTest, OneFetchAtATime)
 TEST_F (UpdateCheckerTest, DeletingTheFetchThreadCancelsAStalledFetch)
 {
     LoopbackHttpServer server (Mode::silent);
-    UpdateChecker::setManifestUrl (server.url());
+    UpdateChecker::setManifestUrl (server.url().toString (false));
     const auto checker = UpdateChecker::getShared();
     checker->checkIfDue();
     ASSERT_TRUE (server.waitForRequests (1, boundMs));
@@ -255,7 +255,7 @@ TEST_F (UpdateCheckerTest, DeletingTheFetchThreadCancelsAStalledFetch)
 TEST_F (UpdateCheckerTest, AResultAfterEveryCheckerWentGoesToANewOne)
 {
     LoopbackHttpServer server (Mode::canned, 200, manifest);
-    UpdateChecker::setManifestUrl (server.url());
+    UpdateChecker::setManifestUrl (server.url().toString (false));
     UpdateChecker::getShared()->checkIfDue(); // the only holder lets go at once
 
     ASSERT_TRUE (pumpMessagesUntil ([&] { return stateFile().exists(); }, boundMs));

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ui/LcdScreen.h"
+
+class OrvanePanel;
+
+namespace ui
+{
+/** The large screen at the top left: memory name, play state, patch or tone
+    details and the summary line. Reads everything from the processor. */
+class MainLcd : public LcdScreen
+{
+public:
+    explicit MainLcd (OrvanePanel& owner);
+
+    void render (LcdCanvas& canvas) override;
+
+private:
+    OrvanePanel* const panel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainLcd)
+};
+} // namespace ui

@@ -1,0 +1,36 @@
+#include "ui/OrvanePlayerEditor.h"
+
+namespace
+{
+constexpr float minScale = 0.667f;
+constexpr float maxScale = 2.0f;
+} // namespace
+
+OrvanePlayerEditor::OrvanePlayerEditor (OrvanePlayerProcessor& owner)
+    : juce::AudioProcessorEditor (owner), processor (owner), panel (owner)
+{
+    // Read before setResizeLimits: it resizes the empty editor to the minimum,
+    // and resized() would overwrite the stored scale.
+    const auto scale = juce::jlimit (minScale, maxScale, processor.editorScale);
+
+    addAndMakeVisible (panel);
+    setResizable (true, true);
+    setResizeLimits (626, 466, 1880, 1400);
+    getConstrainer()->setFixedAspectRatio (static_cast<double> (OrvanePanel::designWidth) / OrvanePanel::designHeight);
+    setSize (juce::roundToInt (OrvanePanel::designWidth * scale), juce::roundToInt (OrvanePanel::designHeight * scale));
+}
+
+OrvanePlayerEditor::~OrvanePlayerEditor() = default;
+
+void OrvanePlayerEditor::resized()
+{
+    panel.setBounds (0, 0, OrvanePanel::designWidth, OrvanePanel::designHeight);
+
+    // A zero width would give a singular transform and store scale 0.
+    if (getWidth() <= 0)
+        return;
+
+    const auto scale = static_cast<float> (getWidth()) / static_cast<float> (OrvanePanel::designWidth);
+    panel.setTransform (juce::AffineTransform::scale (scale));
+    processor.editorScale = scale;
+}

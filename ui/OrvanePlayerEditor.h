@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ui/OrvanePanel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The plug-in's editor: one front panel, scaled as a whole to the editor's width. */
+class OrvanePlayerEditor : public juce::AudioProcessorEditor
+{
+public:
+    explicit OrvanePlayerEditor (OrvanePlayerProcessor& processor);
+    ~OrvanePlayerEditor() override;
+
+    void resized() override;
+
+    OrvanePlayerProcessor& processor;
+    OrvanePanel panel;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvanePlayerEditor)
+};
