@@ -16,14 +16,17 @@ constexpr int cardHeight = 380;
 constexpr int maxLinkNotes = 40; // characters of the release notes in the update link
 
 const juce::String contactEmail (ORVANE_CONTACT_EMAIL);
+} // namespace
 
-const char* const description
+const char* const AboutPanel::description
     = "Reads Roland W-30, S-550 and S-50 floppy, hard disk and CD-ROM images and plays their patches, tones and "
       "Part Sets.\n\n"
       "Free software under the GPLv3 or later, built with JUCE (GPLv3 or commercial).\n\n"
       "Roland and W-30 are trademarks of Roland Corporation. This software is not affiliated with, or endorsed "
       "by, Roland.";
 
+namespace
+{
 juce::String formatName (juce::AudioProcessor::WrapperType type)
 {
     // By the wrapper type's value, so a type this list does not know shows nothing.
@@ -69,6 +72,10 @@ AboutPanel::AboutPanel (juce::AudioProcessor::WrapperType wrapperType)
     addAndMakeVisible (closeKey);
     closeKey.onClick = [this] { setVisible (false); };
 
+    updateLink.setFont (juce::Font (12.0f, juce::Font::bold), false, juce::Justification::centredLeft);
+    updateLink.setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xFFFFC46A));
+    addChildComponent (updateLink);
+
     contactLink.setButtonText (contactEmail);
     contactLink.setURL (juce::URL::createWithoutParsing ("mailto:" + contactEmail));
     contactLink.setFont (juce::Font (12.0f), false, juce::Justification::centredLeft);
@@ -76,10 +83,6 @@ AboutPanel::AboutPanel (juce::AudioProcessor::WrapperType wrapperType)
     contactLink.setTooltip ("Send an email");
     addChildComponent (contactLink);
     contactLink.setVisible (contactEmail.isNotEmpty());
-
-    updateLink.setFont (juce::Font (12.0f, juce::Font::bold), false, juce::Justification::centredLeft);
-    updateLink.setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xFFFFC46A));
-    addChildComponent (updateLink);
 
     setWantsKeyboardFocus (true);
     setVisible (false);

@@ -31,6 +31,9 @@ public:
         const juce::String format;
     };
 
+    /** The card's text under the information screen. */
+    static const char* const description;
+
     explicit AboutPanel (juce::AudioProcessor::WrapperType wrapperType);
     ~AboutPanel() override;
 
