@@ -107,8 +107,7 @@ void AboutPanel::show()
 
     repaint();
     setVisible (true);
-    toFront (true);
-    grabKeyboardFocus();
+    toFront (true); // and takes the keyboard focus
 }
 
 juce::Rectangle<int> AboutPanel::cardBounds() const
