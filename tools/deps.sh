@@ -10,6 +10,7 @@ packages=(
     fontconfig-config fonts-dejavu-core
     xvfb xauth
     clang libclang-rt-14-dev
+    xvfb xauth libx11-dev
     "$@"
 )
 

@@ -17,7 +17,7 @@ CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS="$sanitizers -fsanitize=fuzzer-no-link -O1" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
-cmake --build build-sanitize --target core_tests plugin_tests fuzzers -j "$(nproc)"
+cmake --build build-sanitize --target core_tests plugin_tests panel_window_tests panel_snapshot fuzzers -j "$(nproc)"
 # Only the two suites above are built here; the others would show up as "NOT_BUILT".
 ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)" -E '_NOT_BUILT$'
 bash fuzz/run-fuzzers.sh build-sanitize 60

@@ -132,16 +132,8 @@ void LcdScreen::buildDotImage (const LcdCanvas& canvas, float dotPitch, juce::Im
     }
 }
 
-void LcdScreen::paint (juce::Graphics& g)
+void LcdScreen::paintScreen (juce::Graphics& g) const
 {
-    if (dirty)
-    {
-        dotCanvas.clear();
-        render (dotCanvas);
-        buildDotImage (dotCanvas, pitch, dotImage);
-        dirty = false;
-    }
-
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
     const auto inset = static_cast<float> (bezel);
@@ -198,6 +190,45 @@ void LcdScreen::paint (juce::Graphics& g)
 
     g.setColour (glassFrame);
     g.drawRect (juce::Rectangle<float> (inset - 1.0f, inset - 1.0f, gw + 2.0f, gh + 2.0f), 1.5f);
+}
+
+void LcdScreen::paint (juce::Graphics& g)
+{
+    if (dirty)
+    {
+        dotCanvas.clear();
+        render (dotCanvas);
+        ++renderCount;
+        buildDotImage (dotCanvas, pitch, dotImage);
+        screenImage = {};
+        dirty = false;
+    }
+
+    // The bezel, dots and glass layers cost far more than an image draw:
+    // painted once per refresh at the pixel scale they are shown at, then reused.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto pixelWidth = juce::roundToInt (static_cast<float> (getWidth()) * scale);
+    const auto pixelHeight = juce::roundToInt (static_cast<float> (getHeight()) * scale);
+
+    if (pixelWidth <= 0 || pixelHeight <= 0)
+        paintScreen (g);
+    else
+    {
+        if (! screenImage.isValid() || screenImage.getWidth() != pixelWidth || screenImage.getHeight() != pixelHeight)
+        {
+            screenImage = juce::Image (juce::Image::ARGB, pixelWidth, pixelHeight, true);
+            juce::Graphics imageGraphics (screenImage);
+            imageGraphics.addTransform (juce::AffineTransform::scale (static_cast<float> (pixelWidth) / static_cast<float> (getWidth()),
+                                                                      static_cast<float> (pixelHeight) / static_cast<float> (getHeight())));
+            paintScreen (imageGraphics);
+        }
+
+        g.setOpacity (1.0f);
+        g.drawImage (screenImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
+
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
 
     if (hasKeyboardFocus (false))
     {

@@ -40,12 +40,18 @@ public:
     /** The dots of the last render. */
     const LcdCanvas& getCanvas() const noexcept { return dotCanvas; }
 
+    /** How many times render has run: shows a test whether a screen was refreshed. */
+    int getRenderCount() const noexcept { return renderCount; }
+
     /** Writes the canvas into image at three image pixels per design pixel,
         one cell per dot with gap bands on its right and bottom; reuses the
         image when it already has the right size. */
     static void buildDotImage (const LcdCanvas& canvas, float dotPitch, juce::Image& image);
 
 private:
+    /** Bezel, dots and glass: everything but the focus rings. */
+    void paintScreen (juce::Graphics& g) const;
+
     // Named apart from the constructor's and render's parameters, which
     // subclasses repeat.
     const int columnCount;
@@ -53,7 +59,9 @@ private:
     const float pitch; // design pixels per dot
     LcdCanvas dotCanvas;
     juce::Image dotImage;
+    juce::Image screenImage; // paintScreen at the last paint's pixel scale; invalid after refresh
     bool dirty = true;
+    int renderCount = 0;
     float wheelRemainder = 0.0f; // list steps, carried between smooth wheel events
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LcdScreen)

@@ -274,10 +274,9 @@ void OrvanePanel::syncFromProcessor()
     patchLcd.scrollToShow (displayedPatch);
     middleLcd.scrollToShow (displayedTone);
 
-    const auto part = processor.getPart (processor.selectedPart);
-    const auto channel = multiMode ? std::max (part.channel.load(), 0) : 0;
-    if (keyboard.getMidiChannel() != channel + 1)
-        keyboard.setMidiChannel (juce::jlimit (1, 16, channel + 1)); // releases held keys first
+    const auto channel = processor.getKeyboardChannel() + 1;
+    if (keyboard.getMidiChannel() != channel)
+        keyboard.setMidiChannel (juce::jlimit (1, 16, channel)); // releases held keys first
 
     if (multiMode != previousMulti)
         repaint();

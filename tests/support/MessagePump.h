@@ -6,22 +6,32 @@
 
 namespace juce
 {
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // juce_events, not in its headers
-}
+// Defined by JUCE's message loop on every platform but declared in no header.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
-/** Runs the message loop until done() holds or timeoutMs pass; returns done(). Modal loops
-    are off in this build, so the framework's runDispatchLoopUntil does not exist. */
-inline bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs)
+namespace orvane::test
+{
+/** Runs the message loop until done() holds, at most maxMessages messages and
+    timeoutMs milliseconds. Returns done(). Stands in for runDispatchLoopUntil,
+    which does not exist with modal loops off. */
+inline bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs = 5000, int maxMessages = 100000)
 {
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
+
+    for (int handled = 0; ! done() && handled < maxMessages && juce::Time::getMillisecondCounter() < end;)
+    {
+        if (juce::dispatchNextMessageOnSystemQueue (true))
+            ++handled;
+        else
+            juce::Thread::sleep (1);
+    }
     return done();
 }
 
-/** Runs the message loop for ms milliseconds. */
-inline void pumpMessagesFor (int ms)
+/** Runs the message loop for about timeoutMs milliseconds. */
+inline void pumpMessagesFor (int timeoutMs)
 {
-    pumpMessagesUntil ([] { return false; }, ms);
+    pumpMessagesUntil ([] { return false; }, timeoutMs);
 }
+} // namespace orvane::test

@@ -1,29 +1,46 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
 #include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
 
-/** Points HOME at a fresh empty folder for the object's life, so per-user files (settings,
-    update.xml) land there; restores HOME and deletes the folder afterwards. */
+namespace orvane::test
+{
+/** Points HOME at a fresh empty folder for the life of the object, so nothing a
+    test runs reads or writes the user's settings. Make it before JUCE starts:
+    JUCE resolves the per-user folders from HOME. Windows keeps its folders
+    elsewhere; there it does nothing. */
 class TemporaryHome
 {
 public:
-    TemporaryHome() : previous (std::getenv ("HOME"))
+    TemporaryHome()
     {
-        folder.getFile().createDirectory();
-        setenv ("HOME", folder.getFile().getFullPathName().toRawUTF8(), 1);
+#ifndef _WIN32
+        if (const char* home = std::getenv ("HOME"))
+            previous = home;
+
+        std::random_device random;
+        folder = std::filesystem::temp_directory_path() / ("orvane-home-" + std::to_string (random()));
+        std::filesystem::create_directories (folder);
+        setenv ("HOME", folder.c_str(), 1);
+#endif
     }
 
     ~TemporaryHome()
     {
-        setenv ("HOME", previous.toRawUTF8(), 1);
-        folder.getFile().deleteRecursively();
+#ifndef _WIN32
+        setenv ("HOME", previous.c_str(), 1);
+        std::error_code ignored;
+        std::filesystem::remove_all (folder, ignored);
+#endif
     }
 
-    juce::File path() const { return folder.getFile(); }
+    TemporaryHome (const TemporaryHome&) = delete;
+    TemporaryHome& operator= (const TemporaryHome&) = delete;
 
 private:
-    const juce::String previous;
-    const juce::TemporaryFile folder;
+    std::filesystem::path folder;
+    std::string previous;
 };
+} // namespace orvane::test

@@ -2,6 +2,7 @@
 
 #include "platform/UrlLauncher.h"
 #include "support/LcdTextReader.h"
+#include "support/MouseEvents.h"
 #include "ui/RenderOffscreen.h"
 #include "update/UpdateCheckerFixture.h"
 
@@ -20,13 +21,6 @@ T* findChild (juce::Component& parent, int index = 0)
         if (auto* found = dynamic_cast<T*> (child); found != nullptr && index-- == 0)
             return found;
     return nullptr;
-}
-
-juce::MouseEvent pressAt (juce::Component& component, juce::Point<float> position)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &component, &component, now, position, now, 1, false };
 }
 
 struct AboutPanelTest : UpdateCheckerFixture
@@ -144,7 +138,7 @@ TEST_F (AboutPanelTest, ClickOutsideTheCardOrOnCloseHides)
                            Case { { 300.0f, 540.0f }, true } })
     {
         about.setVisible (true);
-        about.mouseDown (pressAt (about, c.position));
+        about.mouseDown (orvane::test::mouseEventAt (about, c.position));
         EXPECT_EQ (about.isVisible(), ! c.hides) << c.position.toString();
     }
 

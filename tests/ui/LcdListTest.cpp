@@ -1,6 +1,7 @@
 #include "ui/LcdList.h"
 
 #include "support/LcdTextReader.h"
+#include "support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,7 @@ struct ListFixture
 
     juce::MouseEvent mouseAt (juce::Point<float> position, int clicks = 1)
     {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                 &list, &list, now, position, now, clicks, false };
+        return orvane::test::mouseEventAt (list, position, clicks);
     }
 
     bool press (int keyCode, juce::ModifierKeys mods = {}) { return list.keyPressed (juce::KeyPress (keyCode, mods, 0)); }

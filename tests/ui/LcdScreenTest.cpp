@@ -13,7 +13,7 @@ const juce::Colour unlit { 0xFF2C46E8 };
 const juce::Colour gap { 0xFF4F6CF4 };
 const juce::Colour bridge = lit.interpolatedWith (gap, 0.35f);
 
-/** A screen that counts its renders and draws what draw says. */
+/** A screen that draws what draw says and notes whether render got lit dots. */
 struct TestScreen : ui::LcdScreen
 {
     TestScreen (int columns, int rows, float dotPitch) : ui::LcdScreen (columns, rows, dotPitch)
@@ -24,14 +24,12 @@ struct TestScreen : ui::LcdScreen
 
     void render (ui::LcdCanvas& canvas) override
     {
-        ++renders;
         for (auto dot : canvas.dots)
             receivedLitDots |= dot != 0;
         if (draw)
             draw (canvas);
     }
 
-    int renders = 0;
     bool receivedLitDots = false;
     std::function<void (ui::LcdCanvas&)> draw;
 };
@@ -151,24 +149,24 @@ TEST (LcdScreen, RendersOnlyOnTheFirstPaintAfterRefresh)
         canvas.fillRect (0, 7, frame == 0 ? 30 : 0, 1, true);
     };
 
-    EXPECT_EQ (screen.renders, 0) << "nothing renders before the first paint";
+    EXPECT_EQ (screen.getRenderCount(), 0) << "nothing renders before the first paint";
     snapshot (screen);
-    EXPECT_EQ (screen.renders, 1);
+    EXPECT_EQ (screen.getRenderCount(), 1);
     EXPECT_EQ (LcdTextReader (screen.getCanvas()).readRow (0, 0), "FIRST");
 
     snapshot (screen);
     screen.focusGained (juce::Component::focusChangedDirectly);
     screen.focusLost (juce::Component::focusChangedDirectly);
     snapshot (screen);
-    EXPECT_EQ (screen.renders, 1) << "repaints and focus changes reuse the picture";
+    EXPECT_EQ (screen.getRenderCount(), 1) << "repaints and focus changes reuse the picture";
 
     frame = 1;
     screen.refresh();
     screen.refresh();
-    EXPECT_EQ (screen.renders, 1) << "refresh itself does not render";
+    EXPECT_EQ (screen.getRenderCount(), 1) << "refresh itself does not render";
     snapshot (screen);
     snapshot (screen);
-    EXPECT_EQ (screen.renders, 2);
+    EXPECT_EQ (screen.getRenderCount(), 2);
     EXPECT_FALSE (screen.receivedLitDots) << "render always starts from an unlit canvas";
     EXPECT_EQ (LcdTextReader (screen.getCanvas()).readRow (0, 0), "NEXT");
     EXPECT_FALSE (screen.getCanvas().getDot (29, 7)) << "nothing of the previous picture survives";
@@ -219,7 +217,7 @@ TEST (LcdScreen, NarrowComponentsHaveAnEmptyGlassAndNoHighlight)
     TestScreen screen (8, 3, 2.0f);
     screen.setSize (20, 28);
     const auto image = snapshot (screen);
-    EXPECT_EQ (screen.renders, 1);
+    EXPECT_EQ (screen.getRenderCount(), 1);
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
             ASSERT_FALSE (isDotBlue (image.getPixelAt (x, y))) << x << "," << y;
@@ -230,4 +228,24 @@ TEST (LcdScreen, NarrowComponentsHaveAnEmptyGlassAndNoHighlight)
         return snapshot (screen).getPixelAt (6, 26).getBrightness();
     };
     EXPECT_GT (highlightRowBrightness (13), highlightRowBrightness (12) + 0.1f);
+}
+
+TEST (LcdScreen, CachedPictureFollowsTheScaleItIsShownAtAndTheNextRefresh)
+{
+    const auto leftHalf = [] (ui::LcdCanvas& canvas) { canvas.fillRect (0, 0, 10, 4, true); };
+    TestScreen screen (20, 4, 2.0f), fresh (20, 4, 2.0f);
+    screen.draw = fresh.draw = leftHalf;
+
+    snapshot (screen, 1.0f);
+    const auto repainted = snapshot (screen, 2.0f);
+    const auto painted = snapshot (fresh, 2.0f);
+    EXPECT_EQ (screen.getRenderCount(), 1);
+    for (int y = 0; y < painted.getHeight(); ++y)
+        for (int x = 0; x < painted.getWidth(); ++x)
+            ASSERT_EQ (repainted.getPixelAt (x, y), painted.getPixelAt (x, y)) << x << "," << y;
+
+    screen.draw = [] (ui::LcdCanvas& canvas) { canvas.fillRect (10, 0, 10, 4, true); };
+    screen.refresh();
+    const auto dotRed = [&screen] { return snapshot (screen, 2.0f).getPixelAt (2 * 13, 2 * 13).getRed(); };
+    EXPECT_LT (dotRed(), 0x80) << "the first dot is unlit after the refresh";
 }

@@ -2,7 +2,6 @@
 
 #include "platform/UrlLauncher.h"
 #include "plugin/ProcessorHarness.h"
-#include "ui/RenderOffscreen.h"
 #include "update/UpdateCheckerFixture.h"
 
 #include <gtest/gtest.h>
@@ -65,18 +64,4 @@ TEST_F (PanelUpdateTest, APlateClickOpensTheDownloadADragDoesNot)
 
     panel->updatePlate.mouseUp (releaseOn (panel->updatePlate, false));
     EXPECT_EQ (opened, juce::StringArray ("https://orvane.example/get"));
-}
-
-TEST_F (PanelUpdateTest, AboutOpensFromItsKeycapAndTheLogo)
-{
-    panel->aboutKey.triggerClick();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return panel->aboutPanel.isVisible(); }, 5000));
-    EXPECT_EQ (panel->aboutPanel.getBounds(), panel->getLocalBounds());
-
-    panel->aboutPanel.setVisible (false);
-    uitest::renderOnBlack (*panel); // paint places the logo
-    const auto now = juce::Time::getCurrentTime();
-    panel->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), { 40.0f, 20.0f }, {}, 0.0f, 0.0f, 0.0f,
-                        0.0f, 0.0f, panel.get(), panel.get(), now, { 40.0f, 20.0f }, now, 1, false });
-    EXPECT_TRUE (panel->aboutPanel.isVisible());
 }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+using orvane::test::pumpMessagesFor;
+using orvane::test::pumpMessagesUntil;
+
 /** A temporary HOME, two allowed download hosts, no update host and the system clock; every
     fetch still running is cancelled afterwards. */
 class UpdateCheckerFixture : public ::testing::Test
@@ -31,10 +34,10 @@ protected:
         orvane::UpdateChecker::setClock ({});
     }
 
-    juce::File stateFile() const { return home.path().getChildFile ("OrvanePlayer/update.xml"); }
+    static juce::File stateFile() { return juce::File ("~/OrvanePlayer/update.xml"); }
 
-    void writeState (juce::int64 checked, const juce::String& version, const juce::String& url,
-                     const juce::String& notes = {}) const
+    static void writeState (juce::int64 checked, const juce::String& version, const juce::String& url,
+                            const juce::String& notes = {})
     {
         juce::XmlElement xml ("OrvaneUpdate");
         xml.setAttribute ("checked", juce::String (checked));
@@ -52,5 +55,5 @@ protected:
 
     static constexpr const char* manifest = R"({"version":"0.3.1","url":"https://orvane.example/get","notes":"New"})";
 
-    const TemporaryHome home;
+    const orvane::test::TemporaryHome home;
 };

@@ -1,13 +1,11 @@
 #include "ui/AboutPanel.h"
 
 #include "support/MessagePump.h"
-#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
 TEST (AboutPanelWindow, ShowTakesTheFocusAndEscapeCloses)
 {
-    const TemporaryHome home;
     juce::Component window;
     ui::AboutPanel about (juce::AudioProcessor::wrapperType_VST3);
     window.addChildComponent (about);
@@ -15,10 +13,10 @@ TEST (AboutPanelWindow, ShowTakesTheFocusAndEscapeCloses)
     about.setBounds (window.getLocalBounds());
     window.addToDesktop (0);
     window.setVisible (true);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return window.isShowing(); }, 5000));
+    ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&] { return window.isShowing(); }, 5000));
 
     about.show();
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return about.hasKeyboardFocus (false); }, 5000));
+    EXPECT_TRUE (orvane::test::pumpMessagesUntil ([&] { return about.hasKeyboardFocus (false); }, 5000));
 
     // Through the window, as a key from the display arrives: the focused overlay takes it.
     window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));

@@ -1,0 +1,93 @@
+#include "support/MemoryImageBuilder.h"
+#include "support/VolumeImageBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+using orvane::test::MemoryImageBuilder;
+using orvane::test::VolumeImageBuilder;
+
+namespace
+{
+struct SnapshotRun
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+SnapshotRun runSnapshot (juce::StringArray args)
+{
+    args.insert (0, ORVANE_PANEL_SNAPSHOT);
+    juce::ChildProcess child;
+    SnapshotRun run;
+    if (child.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    {
+        run.output = child.readAllProcessOutput();
+        if (child.waitForProcessToFinish (60000))
+            run.exitCode = static_cast<int> (child.getExitCode());
+    }
+    return run;
+}
+
+std::vector<uint8_t> diskImage()
+{
+    MemoryImageBuilder b;
+    b.tone (0).blocks (0, 0, 1).sine (64.0);
+    b.patch (0).name ("PIANO").mapA (0);
+    return b.build();
+}
+
+void writeFile (const juce::File& file, const std::vector<uint8_t>& bytes)
+{
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+}
+
+juce::Rectangle<int> pngBounds (const juce::File& file)
+{
+    return juce::ImageFileFormat::loadFrom (file).getBounds();
+}
+} // namespace
+
+TEST (PanelSnapshot, WritesThePanelAtBothScales)
+{
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const auto dir = folder.getFile();
+    const auto disk = dir.getChildFile ("disk.img");
+    writeFile (disk, diskImage());
+
+    const auto run = runSnapshot ({ "--disk", disk.getFullPathName(), "--mode", "multi", "--text", "--out", dir.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (pngBounds (dir.getChildFile ("panel-1x.png")), juce::Rectangle<int> (0, 0, 940, 700));
+    EXPECT_EQ (pngBounds (dir.getChildFile ("panel-2x.png")), juce::Rectangle<int> (0, 0, 1880, 1400));
+    EXPECT_TRUE (run.output.contains ("[main]")) << run.output;
+    EXPECT_TRUE (run.output.contains ("[wave]")) << run.output;
+}
+
+TEST (PanelSnapshot, LoadsTheChosenAreaOfAVolumeImage)
+{
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const auto dir = folder.getFile();
+    const auto volume = dir.getChildFile ("volume.iso");
+    VolumeImageBuilder v;
+    v.volumeName (0, "SOUNDS").area (0, { "FIRST", "" }).area (1, { "SECOND", "" });
+    v.areaData (VolumeImageBuilder::firstDataSector, orvane::test::areaDataFromImage (diskImage()));
+    writeFile (volume, v.build());
+
+    const auto args = [&] (const char* area) {
+        return juce::StringArray { "--disk", volume.getFullPathName(), "--area", area, "--out", dir.getFullPathName() };
+    };
+    EXPECT_EQ (runSnapshot (args ("1")).exitCode, 0);
+
+    const auto missing = runSnapshot (args ("2"));
+    EXPECT_EQ (missing.exitCode, 1);
+    EXPECT_TRUE (missing.output.contains ("no area 2")) << missing.output;
+
+    const auto badFile = dir.getChildFile ("notes.img");
+    writeFile (badFile, { 1, 2, 3 });
+    const auto refused = runSnapshot ({ "--disk", badFile.getFullPathName(), "--out", dir.getFullPathName() });
+    EXPECT_EQ (refused.exitCode, 1);
+    EXPECT_TRUE (refused.output.contains ("notes.img")) << refused.output;
+}

@@ -1,0 +1,153 @@
+// Writes the front panel as a host shows it, at scale 1 and 2, without a display:
+//   panel_snapshot [--disk FILE] [--area N] [--mode single|multi] [--text] [--out FOLDER]
+#include "diskimage/DiskImage.h"
+#include "plugin/OrvanePlayerProcessor.h"
+#include "resources/LcdFont5x7.h"
+#include "support/LcdTextReader.h"
+#include "support/TemporaryHome.h"
+#include "ui/OrvanePlayerEditor.h"
+#include "update/UpdateChecker.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <iostream>
+
+namespace
+{
+/** The value after an option ("--disk FILE"); empty when absent. */
+juce::String valueOf (const juce::StringArray& args, const char* option)
+{
+    const auto index = args.indexOf (option);
+    return index >= 0 && index + 1 < args.size() ? args[index + 1] : juce::String();
+}
+
+int fail (const juce::String& message)
+{
+    std::cerr << "panel_snapshot: " << message << "\n";
+    return 1;
+}
+
+/** A floppy or HFE file loads whole; a hard-disk, ZIP or CD image loads one area. */
+bool loadDisk (OrvanePlayerProcessor& processor, const juce::File& file, int area, juce::String& error)
+{
+    const auto image = orvane::DiskImage::open (file);
+    if (image.kind != orvane::DiskImage::volumeImage || image.error.isNotEmpty())
+    {
+        if (! processor.loadImageFile (file))
+            error = processor.statusMessage;
+        return error.isEmpty();
+    }
+
+    if (area < 0 || area >= static_cast<int> (image.areas.size()))
+    {
+        error = "no area " + juce::String (area) + " (the image has " + juce::String (image.areas.size()) + ")";
+        return false;
+    }
+
+    const auto bytes = image.loadArea (area, error);
+    if (bytes.empty() || ! processor.installImage (bytes, image.areas[static_cast<size_t> (area)].name, file.getFullPathName()))
+    {
+        if (error.isEmpty())
+            error = processor.statusMessage;
+        return false;
+    }
+    return true;
+}
+
+/** Every line of text a screen shows, lit or inverted, with its dot row. */
+void printScreen (const char* name, const ui::LcdScreen& screen)
+{
+    std::cout << "[" << name << "]\n";
+    const auto& canvas = screen.getCanvas();
+
+    for (int y = 0; y + ui::lcdGlyphRows <= canvas.height; ++y)
+    {
+        for (const auto lit : { true, false })
+        {
+            const LcdTextReader reader (canvas, lit);
+            juce::String best;
+            for (int x = 0; x < 6; ++x)
+            {
+                const auto row = reader.readRow (x, y);
+                const auto unknown = row.length() - row.removeCharacters (juce::String::charToString (LcdTextReader::unknownCell)).length();
+                if (row.trim().isNotEmpty() && unknown * 3 <= row.length() && row.trim().length() > best.trim().length())
+                    best = row;
+            }
+            if (best.isNotEmpty())
+                std::cout << juce::String (y).paddedLeft (' ', 3) << (lit ? "  " : " *") << best << "\n";
+        }
+    }
+}
+
+bool writeSnapshot (OrvanePlayerProcessor& processor, float scale, const juce::File& file, bool printText)
+{
+    processor.editorScale = scale;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    auto* panelEditor = dynamic_cast<OrvanePlayerEditor*> (editor.get());
+    if (panelEditor == nullptr)
+        return false;
+
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+
+    if (printText)
+    {
+        const auto& panel = panelEditor->panel;
+        printScreen ("main", panel.mainLcd);
+        printScreen ("patch", panel.patchLcd);
+        printScreen ("middle", panel.middleLcd);
+        printScreen ("wave", panel.waveLcd);
+    }
+
+    processor.editorBeingDeleted (editor.get());
+    editor = nullptr;
+
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    orvane::test::TemporaryHome home;
+    orvane::UpdateChecker::setManifestUrl ({});
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    const juce::StringArray args (argv + 1, argc - 1);
+    const auto mode = valueOf (args, "--mode");
+    if (mode.isNotEmpty() && mode != "single" && mode != "multi")
+        return fail ("--mode takes single or multi");
+
+    const auto out = valueOf (args, "--out");
+    const auto outFolder = out.isEmpty() ? juce::File::getCurrentWorkingDirectory()
+                                         : juce::File::getCurrentWorkingDirectory().getChildFile (out);
+    if (! outFolder.isDirectory())
+        return fail ("no folder " + outFolder.getFullPathName());
+
+    OrvanePlayerProcessor processor;
+    processor.setRateAndBufferSizeDetails (44100.0, 256);
+    processor.prepareToPlay (44100.0, 256);
+
+    const auto disk = valueOf (args, "--disk");
+    if (disk.isNotEmpty())
+    {
+        juce::String error;
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (disk);
+        if (! loadDisk (processor, file, valueOf (args, "--area").getIntValue(), error))
+            return fail (error);
+    }
+
+    if (auto* parameter = processor.parameters.getParameter ("mode"))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (mode == "multi" ? 1.0f : 0.0f));
+    processor.dispatchPendingMessages();
+
+    const auto printText = args.contains ("--text");
+    for (const auto scale : { 1, 2 })
+    {
+        const auto file = outFolder.getChildFile ("panel-" + juce::String (scale) + "x.png");
+        if (! writeSnapshot (processor, static_cast<float> (scale), file, printText && scale == 1))
+            return fail ("could not write " + file.getFullPathName());
+        std::cout << file.getFullPathName() << "\n";
+    }
+    return 0;
+}
