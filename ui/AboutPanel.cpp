@@ -62,7 +62,7 @@ void AboutPanel::InfoLcd::render (LcdCanvas& canvas)
 void AboutPanel::Link::clicked()
 {
     // Not the framework's own launch, which goes through a shell on Linux.
-    orvane::platform::openUrl (getURL().toString (true));
+    orvane::platform::openUrl (target);
 }
 
 AboutPanel::AboutPanel (juce::AudioProcessor::WrapperType wrapperType)
@@ -77,7 +77,7 @@ AboutPanel::AboutPanel (juce::AudioProcessor::WrapperType wrapperType)
     addChildComponent (updateLink);
 
     contactLink.setButtonText (contactEmail);
-    contactLink.setURL (juce::URL::createWithoutParsing ("mailto:" + contactEmail));
+    contactLink.target = "mailto:" + contactEmail;
     contactLink.setFont (juce::Font (12.0f), false, juce::Justification::centredLeft);
     contactLink.setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xFF9FB6FF));
     contactLink.setTooltip ("Send an email");
@@ -100,7 +100,7 @@ void AboutPanel::show()
         const auto url = updateChecker->getDownloadUrl();
         const auto notesPart = notes.isNotEmpty() ? " (" + notes.substring (0, maxLinkNotes) + ")" : juce::String();
         updateLink.setButtonText ("Version " + version + " is available: download" + notesPart);
-        updateLink.setURL (url);
+        updateLink.target = url.toString (true);
         updateLink.setTooltip ("Open the download page");
     }
     updateLink.setVisible (available);

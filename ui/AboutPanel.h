@@ -48,10 +48,14 @@ public:
     void resized() override;
 
 private:
-    /** A link that opens its URL through the platform's shell-free launcher. */
+    /** A link that opens its target through the platform's shell-free launcher. The target is
+        text, not the button's URL: copying a URL into the button passes a null pointer to
+        memcpy in JUCE 7.0.5. */
     class Link : public juce::HyperlinkButton
     {
     public:
+        juce::String target;
+
         void clicked() override;
         void clicked (const juce::ModifierKeys&) override { clicked(); } // both, so neither hides the other
     };

@@ -15,7 +15,7 @@ FetchThread::~FetchThread()
     clearSingletonInstance();
 }
 
-bool FetchThread::start (const juce::URL& url, Handler handler)
+bool FetchThread::start (const juce::String& url, Handler handler)
 {
     if (busy)
         return false;
@@ -30,7 +30,7 @@ bool FetchThread::start (const juce::URL& url, Handler handler)
 
 void FetchThread::run()
 {
-    auto fetched = fetch.run (manifestUrl);
+    auto fetched = fetch.run (juce::URL (manifestUrl));
     {
         const juce::ScopedLock sl (lock);
         result = std::move (fetched);

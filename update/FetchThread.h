@@ -19,7 +19,7 @@ public:
 
     /** Starts fetching url unless a fetch is running; returns whether it started. handler gets
         the result on the message thread, unless this object is deleted first. Message thread. */
-    bool start (const juce::URL& url, Handler handler);
+    bool start (const juce::String& url, Handler handler);
 
     JUCE_DECLARE_SINGLETON (FetchThread, false)
 
@@ -31,7 +31,7 @@ private:
 
     ManifestFetch fetch;
     juce::CriticalSection lock;
-    juce::URL manifestUrl;  // set before the thread starts
+    juce::String manifestUrl; // set before the thread starts (text: copying a URL trips UBSan in JUCE 7.0.5)
     Handler resultHandler = nullptr;
     Manifest result;        // under lock
     bool busy = false;      // message thread: from start until the result is handled

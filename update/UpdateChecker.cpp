@@ -89,7 +89,7 @@ void UpdateChecker::checkIfDue()
 
     // A "checked" time in the future (clock set back, damaged file) would hold off every check.
     const bool due = checked > time || time - checked >= checkIntervalMs;
-    if (url.isEmpty() || ! due || ! FetchThread::getInstance()->start (juce::URL (url), &handleFetchResult))
+    if (url.isEmpty() || ! due || ! FetchThread::getInstance()->start (url, &handleFetchResult))
         checking = false;
 }
 

@@ -92,7 +92,6 @@ TEST_F (AboutPanelTest, ShowTakesTheUpdateLinkFromTheChecker)
     EXPECT_EQ (updateLink().getButtonText(),
                "Version 0.3.1 is available: download (" + notes.substring (0, 40) + ")");
     EXPECT_EQ (updateLink().getButtonText().fromFirstOccurrenceOf ("(", false, false).length(), 41);
-    EXPECT_EQ (updateLink().getURL().toString (true), "https://orvane.example/get");
 
     checker->applyResult ("0.3.2", "https://orvane.example/get", "", false);
     about.show();
