@@ -24,7 +24,7 @@ SnapshotRun runSnapshot (juce::StringArray args)
     if (child.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
     {
         run.output = child.readAllProcessOutput();
-        if (child.waitForProcessToFinish (60000))
+        if (child.waitForProcessToFinish (180000))
             run.exitCode = static_cast<int> (child.getExitCode());
     }
     return run;

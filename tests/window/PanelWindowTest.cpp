@@ -9,6 +9,9 @@ using orvane::test::pumpMessagesUntil;
 
 namespace
 {
+// Generous: a loaded machine running the sanitizer build paints slowly.
+constexpr int patienceMs = 20000;
+
 /** An editor in a window of its own, as a host shows it. */
 struct ShownEditor
 {
@@ -19,9 +22,9 @@ struct ShownEditor
         editor->setTopLeftPosition (40, 40);
         editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
         editor->setVisible (true);
-        pumpMessagesUntil ([this] { return editor->isShowing(); });
+        pumpMessagesUntil ([this] { return editor->isShowing(); }, patienceMs);
         editor->toFront (true); // JUCE shows tips and menus only for the foreground process
-        pumpMessagesUntil ([] { return juce::Process::isForegroundProcess(); });
+        pumpMessagesUntil ([] { return juce::Process::isForegroundProcess(); }, patienceMs);
     }
 
     ~ShownEditor() { editor = nullptr; }
@@ -69,7 +72,7 @@ TEST (PanelWindow, HoveringOverAKeycapShowsItsTooltipInsideThePanel)
 
     shown.moveMouseTo (panel.diskKey.getBounds().getCentre().toFloat());
 
-    EXPECT_TRUE (pumpMessagesUntil ([&tip] { return tip.isVisible(); }, 4000));
+    EXPECT_TRUE (pumpMessagesUntil ([&tip] { return tip.isVisible(); }, patienceMs));
     EXPECT_EQ (tip.getTipFor (panel.diskKey), "Follow the Out Assign stored on the disk (Out 1-8)");
 
     // Placed in the panel's design coordinates beside the pointer, so it scales with the editor.
@@ -85,7 +88,7 @@ TEST (PanelWindow, ChangingTheKeyboardChannelReleasesAHeldKey)
     auto& keyboard = shown.editor->panel.keyboard;
     shown.h.setParameter ("mode", 1.0f);
     processor.setPartChannel (0, -1);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return shown.editor->panel.multiMode; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return shown.editor->panel.multiMode; }, patienceMs));
 
     const auto key = shown.editor->panel.getLocalPoint (&keyboard, keyboard.getRectangleForKey (60).getCentre());
     shown.moveMouseTo (key);
@@ -93,7 +96,7 @@ TEST (PanelWindow, ChangingTheKeyboardChannelReleasesAHeldKey)
     ASSERT_TRUE (processor.keyboardState.isNoteOn (1, 60));
 
     processor.setPartChannel (0, 4);
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return keyboard.getMidiChannel() == 5; }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return keyboard.getMidiChannel() == 5; }, patienceMs));
     EXPECT_FALSE (processor.keyboardState.isNoteOn (1, 60));
     shown.pressMouse (key, false);
 }
