@@ -8,6 +8,7 @@ packages=(
     juce-modules-source
     googletest libgtest-dev libbenchmark-dev
     fontconfig-config fonts-dejavu-core
+    xvfb xauth
     clang libclang-rt-14-dev
     xvfb xauth libx11-dev
     "$@"

@@ -4,6 +4,7 @@
 #   --disk FILE           load a floppy or HFE image, or the first area of a hard-disk, ZIP or CD image
 #   --area N              the area of a hard-disk, ZIP or CD image to load (from 0)
 #   --mode single|multi   play mode (single by default)
+#   --about               with the About card open
 #   --text                print each LCD's text rows
 #   --out FOLDER          write the PNG files there instead
 #   --export-to FOLDER    also export the tones as EXPORT WAV does when FOLDER is chosen

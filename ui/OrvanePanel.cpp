@@ -1,5 +1,6 @@
 #include "ui/OrvanePanel.h"
 
+#include "platform/UrlLauncher.h"
 #include "ui/PanelArt.h"
 #include "ui/PanelTexture.h"
 
@@ -59,7 +60,7 @@ OrvanePanel::OrvanePanel (OrvanePlayerProcessor& owner)
     updatePlate.onClick = [this]
     {
         const auto url = updateChecker->getDownloadUrl(); // copied under the checker's lock
-        url.launchInDefaultBrowser();
+        orvane::platform::openUrl (url.toString (true));  // the framework's launch goes through a shell
     };
 
     updateChecker->checkIfDue();

@@ -6,7 +6,8 @@
 
 namespace ui
 {
-/** The notice of a newer version; a click calls onClick. */
+/** The small plate that announces a newer version; a click (not a drag) calls onClick. The
+    owner sets the version text and the callback, shows the plate and repaints it. */
 class UpdatePlate : public juce::Component
 {
 public:
@@ -14,6 +15,7 @@ public:
     ~UpdatePlate() override;
 
     void mouseUp (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
 
     std::function<void()> onClick;
     juce::String versionText;

@@ -69,6 +69,24 @@ TEST (PanelSnapshot, WritesThePanelAtBothScales)
     EXPECT_TRUE (run.output.contains ("2x P01 PIANO")) << run.output;
 }
 
+TEST (PanelSnapshot, DrawsTheAboutCardOverThePanel)
+{
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const auto dir = folder.getFile();
+
+    const auto run = runSnapshot ({ "--about", "--text", "--out", dir.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("[about]")) << run.output;
+    EXPECT_TRUE (run.output.contains ("Orvane DISK WORKSTATION")) << run.output;
+
+    // The card's outline along its top edge, at (200, 160) in a 940 x 700 panel.
+    const auto image = juce::ImageFileFormat::loadFrom (dir.getChildFile ("panel-1x.png"));
+    const auto outline = image.getPixelAt (470, 160);
+    EXPECT_NEAR (outline.getRed(), 0x4A, 2);
+    EXPECT_NEAR (outline.getBlue(), 0x50, 2);
+}
+
 TEST (PanelSnapshot, LoadsTheChosenAreaOfAVolumeImage)
 {
     const juce::TemporaryFile folder;

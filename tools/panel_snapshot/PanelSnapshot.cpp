@@ -1,5 +1,6 @@
 // Writes the front panel as a host shows it, at scale 1 and 2, without a display:
-//   panel_snapshot [--disk FILE] [--area N] [--mode single|multi] [--text] [--out FOLDER] [--export-to FOLDER]
+//   panel_snapshot [--disk FILE] [--area N] [--mode single|multi] [--about] [--text] [--out FOLDER]
+//                  [--export-to FOLDER]
 #include "diskimage/DiskImage.h"
 #include "plugin/OrvanePlayerProcessor.h"
 #include "resources/LcdFont5x7.h"
@@ -153,7 +154,17 @@ bool exportTones (OrvanePlayerProcessor& processor, const juce::File& folder)
     return reported;
 }
 
-bool writeSnapshot (OrvanePlayerProcessor& processor, float scale, const juce::File& file, bool printText)
+/** The About card's information screen. */
+const ui::LcdScreen* aboutScreen (ui::AboutPanel& about)
+{
+    for (auto* child : about.getChildren())
+        if (auto* screen = dynamic_cast<ui::AboutPanel::InfoLcd*> (child))
+            return screen;
+    return nullptr;
+}
+
+bool writeSnapshot (OrvanePlayerProcessor& processor, float scale, const juce::File& file, bool showAbout,
+                    bool printText)
 {
     processor.editorScale = scale;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
@@ -161,15 +172,20 @@ bool writeSnapshot (OrvanePlayerProcessor& processor, float scale, const juce::F
     if (panelEditor == nullptr)
         return false;
 
+    auto& panel = panelEditor->panel;
+    if (showAbout)
+        panel.aboutPanel.show();
+
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
 
     if (printText)
     {
-        const auto& panel = panelEditor->panel;
         printScreen ("main", panel.mainLcd);
         printScreen ("patch", panel.patchLcd);
         printScreen ("middle", panel.middleLcd);
         printScreen ("wave", panel.waveLcd);
+        if (const auto* about = showAbout ? aboutScreen (panel.aboutPanel) : nullptr)
+            printScreen ("about", *about);
     }
 
     processor.editorBeingDeleted (editor.get());
@@ -229,7 +245,8 @@ int main (int argc, char** argv)
     for (const auto scale : { 1, 2 })
     {
         const auto file = outFolder.getChildFile ("panel-" + juce::String (scale) + "x.png");
-        if (! writeSnapshot (processor, static_cast<float> (scale), file, printText && scale == 1))
+        if (! writeSnapshot (processor, static_cast<float> (scale), file, args.contains ("--about"),
+                            printText && scale == 1))
             return fail ("could not write " + file.getFullPathName());
         std::cout << file.getFullPathName() << "\n";
     }

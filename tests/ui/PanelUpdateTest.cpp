@@ -1,0 +1,67 @@
+#include "ui/OrvanePanel.h"
+
+#include "platform/UrlLauncher.h"
+#include "plugin/ProcessorHarness.h"
+#include "update/UpdateCheckerFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MouseEvent releaseOn (juce::Component& component, bool dragged)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const juce::Point<float> position { 20.0f, 10.0f };
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+             &component, &component, now, position, now, 1, dragged };
+}
+
+/** A panel opened over a stored update.xml, its launches recorded. */
+struct PanelUpdateTest : UpdateCheckerFixture
+{
+    PanelUpdateTest()
+    {
+        writeState (juce::Time::currentTimeMillis(), "0.3.1", "https://orvane.example/get");
+        orvane::platform::setUrlOpener ([this] (const juce::String& url) { opened.add (url); });
+        panel = std::make_unique<OrvanePanel> (harness.processor);
+    }
+
+    ~PanelUpdateTest() override { orvane::platform::setUrlOpener ({}); }
+
+    juce::StringArray opened;
+    orvane::test::ProcessorHarness harness;
+    std::unique_ptr<OrvanePanel> panel;
+};
+} // namespace
+
+TEST_F (PanelUpdateTest, OneTickLightsAboutAndShowsThePlate)
+{
+    EXPECT_FALSE (panel->aboutKey.getToggleState());
+    EXPECT_FALSE (panel->updatePlate.isVisible());
+
+    panel->timerCallback();
+    EXPECT_TRUE (panel->aboutKey.getToggleState());
+    EXPECT_TRUE (panel->updatePlate.isVisible());
+    EXPECT_EQ (panel->updatePlate.versionText, "0.3.1");
+    EXPECT_EQ (panel->updatePlate.getBounds(), juce::Rectangle<int> (560, 504, 250, 32));
+}
+
+TEST_F (PanelUpdateTest, NoStoredUpdateShowsNothing)
+{
+    panel.reset(); // the last holder of the checker
+    stateFile().deleteFile();
+    panel = std::make_unique<OrvanePanel> (harness.processor);
+    panel->timerCallback();
+    EXPECT_FALSE (panel->aboutKey.getToggleState());
+    EXPECT_FALSE (panel->updatePlate.isVisible());
+}
+
+TEST_F (PanelUpdateTest, APlateClickOpensTheDownloadADragDoesNot)
+{
+    panel->timerCallback();
+    panel->updatePlate.mouseUp (releaseOn (panel->updatePlate, true));
+    EXPECT_TRUE (opened.isEmpty());
+
+    panel->updatePlate.mouseUp (releaseOn (panel->updatePlate, false));
+    EXPECT_EQ (opened, juce::StringArray ("https://orvane.example/get"));
+}

@@ -1,0 +1,115 @@
+#include "update/ManifestFetch.h"
+
+#include "support/LoopbackHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using orvane::ManifestFetch;
+using Mode = LoopbackHttpServer::Mode;
+
+namespace
+{
+constexpr int boundMs = 5000; // longer than any short budget below plus curl's cancel latency
+
+/** fetch.download (url), failing the test when it has not ended within boundMs. */
+std::optional<juce::MemoryBlock> downloadBounded (ManifestFetch& fetch, const juce::URL& url)
+{
+    auto pending = std::async (std::launch::async, [&] { return fetch.download (url); });
+    if (pending.wait_for (std::chrono::milliseconds (boundMs)) != std::future_status::ready)
+    {
+        ADD_FAILURE() << "download still running after " << boundMs << " ms";
+        fetch.cancel();
+    }
+    return pending.get();
+}
+
+juce::MemoryBlock bytesOf (const juce::String& text)
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+} // namespace
+
+TEST (ManifestFetch, ReadsTheManifestObject)
+{
+    LoopbackHttpServer server (Mode::canned, 200,
+                               R"({"version":"0.3.1","url":"https://a.example/d","notes":"Fixes","size":9})");
+    ManifestFetch fetch;
+    const auto manifest = fetch.run (server.url());
+
+    EXPECT_TRUE (manifest.ok);
+    EXPECT_EQ (manifest.version, "0.3.1");
+    EXPECT_EQ (manifest.url, "https://a.example/d");
+    EXPECT_EQ (manifest.notes, "Fixes");
+    EXPECT_EQ (server.requests(), 1);
+}
+
+TEST (ManifestFetch, FailuresGiveNoManifest)
+{
+    const juce::String object = R"({"version":"0.3.1"})";
+    struct Case
+    {
+        const char* name;
+        int status;
+        juce::String body;
+    };
+    for (const auto& c : { Case { "404", 404, object }, Case { "array", 200, "[]" }, Case { "text", 200, "<html>" } })
+    {
+        LoopbackHttpServer server (Mode::canned, c.status, c.body);
+        ManifestFetch fetch;
+        EXPECT_FALSE (fetch.run (server.url()).ok) << c.name;
+    }
+
+    ManifestFetch fetch;
+    EXPECT_FALSE (fetch.run (LoopbackHttpServer::refusedUrl()).ok) << "refused";
+}
+
+TEST (ManifestFetch, StopsReadingAt16KiB)
+{
+    LoopbackHttpServer server (Mode::endless, 200, juce::String::repeatedString ("{\"notes\":\"", 100));
+    ManifestFetch fetch;
+    const auto body = downloadBounded (fetch, server.url());
+
+    ASSERT_TRUE (body.has_value());
+    EXPECT_EQ (body->getSize(), static_cast<size_t> (ManifestFetch::maxBodyBytes));
+    EXPECT_FALSE (ManifestFetch::parse (*body).ok);
+}
+
+TEST (ManifestFetch, SlowOrSilentServersEndByTheBudget)
+{
+    // The trickle (200 bytes/s) stays above curl's own low-speed limit: only the budget ends it.
+    for (const auto mode : { Mode::trickle, Mode::silent })
+    {
+        LoopbackHttpServer server (mode, 200, R"({"version":"0.3.1"}      )");
+        ManifestFetch fetch (500);
+        EXPECT_FALSE (downloadBounded (fetch, server.url()).has_value());
+        EXPECT_EQ (server.requests(), 1);
+    }
+}
+
+TEST (ManifestFetch, CancelEndsAStalledFetch)
+{
+    LoopbackHttpServer server (Mode::silent);
+    ManifestFetch fetch; // the full budget: only cancel can end it in time
+    auto pending = std::async (std::launch::async, [&] { return fetch.download (server.url()); });
+    ASSERT_TRUE (server.waitForRequests (1, boundMs));
+
+    fetch.cancel();
+    ASSERT_EQ (pending.wait_for (std::chrono::milliseconds (boundMs)), std::future_status::ready);
+    EXPECT_FALSE (pending.get().has_value());
+    EXPECT_FALSE (fetch.download (server.url()).has_value()) << "a cancelled fetch stays cancelled";
+}
+
+TEST (ManifestFetch, ParsesTheFirst4096CharactersNotBytes)
+{
+    // Two-byte characters: the object's closing brace is character 4096 but byte 6000 or so.
+    const juce::String head = R"({"notes":")";
+    const auto fill = [&] (int extra) {
+        return head + juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 4096 - head.length() - 2 + extra)
+               + "\"}";
+    };
+
+    EXPECT_TRUE (ManifestFetch::parse (bytesOf (fill (0))).ok);
+    EXPECT_FALSE (ManifestFetch::parse (bytesOf (fill (1))).ok);
+}

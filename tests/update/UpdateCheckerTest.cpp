@@ -1,0 +1,263 @@
+#include "update/UpdateChecker.h"
+
+#include "support/LoopbackHttpServer.h"
+#include "update/UpdateCheckerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using orvane::UpdateChecker;
+using Mode = LoopbackHttpServer::Mode;
+
+namespace
+{
+constexpr int boundMs = 10000;
+
+/** Names of this process's threads, as the system lists them. */
+juce::StringArray threadNames()
+{
+    juce::StringArray names;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        names.add (task.getChildFile ("comm").loadFileAsString().trim());
+    return names;
+}
+
+struct ChangeCounter : juce::ChangeListener
+{
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
+    int changes = 0;
+};
+} // namespace
+
+using UpdateCheckerTest = UpdateCheckerFixture;
+
+TEST (UpdateChecker, ComparesVersionsPartByPart)
+{
+    struct Case
+    {
+        const char* first;
+        const char* second;
+        bool newer;
+    };
+    const Case cases[] = {
+        { "0.3.1", "0.3.0", true },
+        { "0.4", "0.3.0", true },
+        { "1", "0.3.0", true },
+        { "0.10", "0.9", true },
+        { "0.3", "0.3.0", false },
+        { "0.3.0.0", "0.3.0", false },
+        { "0.03.0", "0.3.0", false },
+        { "0.3.0", "0.3.1", false },
+        { " 0.3.1\n", "0.3.0", true },
+        { "", "0.3.0", false },
+        { "0.3.0", "", true },
+        { "", "", false },
+        { "0.3.99999999999999999999", "0.3.0", true }, // a 20-digit part overflows any int
+        { "0.3.0", "0.3.99999999999999999999", false },
+        { "0.3.100000000000000000000", "0.3.99999999999999999999", true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (UpdateChecker::compareVersions (c.first, c.second), c.newer) << c.first << " vs " << c.second;
+}
+
+TEST_F (UpdateCheckerTest, AppliesOnlyValidResults)
+{
+    const auto longNotes = juce::String::repeatedString ("n", 250);
+    struct Case
+    {
+        const char* version;
+        const char* url;
+        bool stored;
+        bool available;
+    };
+    const Case cases[] = {
+        { "0.3.1", "https://orvane.example/download", true, true },
+        { "0.3.1", "https://www.orvane.example/download", true, true },
+        { "0.3.1", "https://ORVANE.Example/download", true, true },
+        { "0.3.1", "https://orvane.example", true, true },
+        { "0.3.0", "https://orvane.example/download", true, false },
+        { "v0.3.1", "https://orvane.example/download", false, false },
+        { "", "https://orvane.example/download", false, false },
+        { "0.3.1", "http://orvane.example/download", false, false },
+        { "0.3.1", "HTTPS://orvane.example/download", false, false },
+        { "0.3.1", "https://orvane.example:443/download", false, false },
+        { "0.3.1", "https://user@orvane.example/download", false, false },
+        { "0.3.1", "https://elsewhere.example/download", false, false },
+        { "0.3.1", "https://orvane.example.elsewhere.example/download", false, false },
+        { "0.3.1", "https://orvane.example/$(reboot)", false, false },
+        { "0.3.1", "https://orvane.example/`reboot`", false, false },
+        { "0.3.1", "https://orvane.example/a b", false, false },
+        { "0.3.1", "https://orvane.example/a\"b", false, false },
+    };
+
+    useClock (epoch);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.version) + " " + c.url);
+        UpdateChecker checker;
+        checker.applyResult ("0.9", "https://orvane.example/old", "old", false); // what was known before
+        checker.applyResult (c.version, c.url, longNotes, true);
+
+        EXPECT_EQ (checker.isUpdateAvailable(), c.available);
+        EXPECT_EQ (checker.getLatestVersion(), c.stored ? c.version : "");
+        EXPECT_EQ (checker.getDownloadUrl().toString (true), c.stored ? c.url : "");
+        EXPECT_EQ (checker.getNotes(), c.stored ? longNotes.substring (0, 200) : "");
+
+        const auto xml = juce::parseXML (stateFile());
+        ASSERT_NE (xml, nullptr);
+        ASSERT_EQ (xml->getNumAttributes(), 4);
+        const char* const names[] = { "checked", "version", "url", "notes" };
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ (xml->getAttributeName (i), names[i]);
+        EXPECT_EQ (xml->getStringAttribute ("checked"), juce::String (epoch));
+        EXPECT_EQ (xml->getStringAttribute ("version"), checker.getLatestVersion());
+        EXPECT_EQ (xml->getStringAttribute ("url"), c.stored ? c.url : "");
+        EXPECT_EQ (xml->getStringAttribute ("notes"), checker.getNotes());
+    }
+}
+
+TEST_F (UpdateCheckerTest, RevalidatesTheStoredUpdate)
+{
+    struct Case
+    {
+        const char* url;
+        bool known;
+    };
+    for (const auto& c : { Case { "https://orvane.example/get", true }, Case { "http://orvane.example/get", false },
+                           Case { "https://orvane.example/$(reboot)", false } })
+    {
+        writeState (epoch, "0.3.1", c.url, "Notes");
+        UpdateChecker checker; // offline: no update host
+        EXPECT_EQ (checker.isUpdateAvailable(), c.known) << c.url;
+        EXPECT_EQ (checker.getNotes(), c.known ? "Notes" : "") << c.url;
+    }
+}
+
+TEST_F (UpdateCheckerTest, NoUpdateHostNeverFetches)
+{
+    UpdateChecker checker;
+    checker.checkIfDue(); // never checked: due
+    EXPECT_FALSE (checker.isChecking());
+    EXPECT_EQ (orvane::FetchThread::getInstanceWithoutCreating(), nullptr);
+}
+
+TEST_F (UpdateCheckerTest, FetchesOnceADayOrWhenCheckedLiesAhead)
+{
+    struct Case
+    {
+        juce::int64 sinceChecked;
+        bool fetches;
+    };
+    for (const auto& c : { Case { day - 1, false }, Case { day, true }, Case { -1, true }, Case { 0, false } })
+    {
+        SCOPED_TRACE (c.sinceChecked);
+        LoopbackHttpServer server (Mode::canned, 200, manifest);
+        UpdateChecker::setManifestUrl (server.url().toString (false));
+        writeState (epoch, "", "");
+        useClock (epoch + c.sinceChecked);
+
+        const auto checker = UpdateChecker::getShared();
+        checker->checkIfDue();
+        EXPECT_EQ (checker->isChecking(), c.fetches);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! checker->isChecking(); }, boundMs));
+        EXPECT_EQ (server.requests(), c.fetches ? 1 : 0);
+    }
+}
+
+TEST_F (UpdateCheckerTest, StoresAndBroadcastsAFetchedManifest)
+{
+    LoopbackHttpServer server (Mode::canned, 200, manifest);
+    UpdateChecker::setManifestUrl (server.url().toString (false));
+    useClock (epoch);
+    const auto checker = UpdateChecker::getShared();
+    ChangeCounter counter;
+    checker->addChangeListener (&counter);
+
+    checker->checkIfDue();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! checker->isChecking() && counter.changes > 0; }, boundMs));
+    checker->removeChangeListener (&counter);
+
+    EXPECT_TRUE (checker->isUpdateAvailable());
+    EXPECT_EQ (checker->getLatestVersion(), "0.3.1");
+    EXPECT_EQ (checker->getDownloadUrl().toString (true), "https://orvane.example/get");
+    const auto xml = juce::parseXML (stateFile());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("checked"), juce::String (epoch));
+    EXPECT_EQ (xml->getStringAttribute ("notes"), "New");
+}
+
+TEST_F (UpdateCheckerTest, FailedFetchesKeepTheStoredCheck)
+{
+    struct Case
+    {
+        const char* name;
+        int status;
+        const char* body;
+    };
+    const auto refused = LoopbackHttpServer::refusedUrl();
+    for (const auto& c : { Case { "404", 404, manifest }, Case { "array", 200, "[]" }, Case { "refused", 0, "" } })
+    {
+        SCOPED_TRACE (c.name);
+        LoopbackHttpServer server (Mode::canned, c.status, c.body);
+        UpdateChecker::setManifestUrl ((c.status == 0 ? refused : server.url()).toString (false));
+        writeState (epoch - 2 * day, "0.3.2", "https://orvane.example/get");
+        const auto before = stateFile().loadFileAsString();
+        useClock (epoch);
+
+        const auto checker = UpdateChecker::getShared();
+        checker->checkIfDue();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! checker->isChecking(); }, boundMs));
+
+        EXPECT_EQ (stateFile().loadFileAsString(), before);
+        EXPECT_EQ (checker->getLatestVersion(), "0.3.2");
+    }
+}
+
+TEST_F (UpdateCheckerTest, OneFetchAtATime)
+{
+    LoopbackHttpServer server (Mode::silent);
+    UpdateChecker::setManifestUrl (server.url().toString (false));
+    const auto checker = UpdateChecker::getShared();
+
+    checker->checkIfDue();
+    ASSERT_TRUE (server.waitForRequests (1, boundMs));
+    checker->checkIfDue(); // returns at once: the first is still running
+    EXPECT_TRUE (checker->isChecking());
+
+    // A checker made while the fetch runs (the first one's holders all gone) starts none.
+    UpdateChecker other;
+    other.checkIfDue();
+    EXPECT_FALSE (other.isChecking());
+    pumpMessagesFor (100);
+    EXPECT_EQ (server.requests(), 1);
+}
+
+TEST_F (UpdateCheckerTest, DeletingTheFetchThreadCancelsAStalledFetch)
+{
+    LoopbackHttpServer server (Mode::silent);
+    UpdateChecker::setManifestUrl (server.url().toString (false));
+    const auto checker = UpdateChecker::getShared();
+    checker->checkIfDue();
+    ASSERT_TRUE (server.waitForRequests (1, boundMs));
+    ASSERT_TRUE (threadNames().contains ("Update check"));
+
+    // Well inside the 15 s budget: the destructor cancels the stream rather than outwaiting it.
+    auto deleted = std::async (std::launch::async, [] { orvane::FetchThread::deleteInstance(); });
+    ASSERT_EQ (deleted.wait_for (std::chrono::milliseconds (5000)), std::future_status::ready);
+
+    EXPECT_FALSE (threadNames().contains ("Update check"));
+    pumpMessagesFor (200);
+    EXPECT_TRUE (checker->isChecking()) << "no result is handled once the thread's owner is gone";
+    EXPECT_FALSE (stateFile().exists());
+}
+
+TEST_F (UpdateCheckerTest, AResultAfterEveryCheckerWentGoesToANewOne)
+{
+    LoopbackHttpServer server (Mode::canned, 200, manifest);
+    UpdateChecker::setManifestUrl (server.url().toString (false));
+    UpdateChecker::getShared()->checkIfDue(); // the only holder lets go at once
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return stateFile().exists(); }, boundMs));
+    EXPECT_TRUE (UpdateChecker::getShared()->isUpdateAvailable());
+}

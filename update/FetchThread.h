@@ -1,0 +1,41 @@
+#pragma once
+
+#include "update/ManifestFetch.h"
+
+#include <juce_events/juce_events.h>
+
+namespace orvane
+{
+/** The one thread that fetches the update manifest, shared by every checker of the process.
+    It is deleted no later than JUCE's shutdown in the module: its destructor cancels a running
+    fetch and waits for the thread (never a forced kill), so no fetch outlives the module's code.
+    A result reaches the message thread through this object and dies with it. */
+class FetchThread : private juce::Thread, private juce::AsyncUpdater, public juce::DeletedAtShutdown
+{
+public:
+    using Handler = void (*) (const Manifest&);
+
+    ~FetchThread() override;
+
+    /** Starts fetching url unless a fetch is running; returns whether it started. handler gets
+        the result on the message thread, unless this object is deleted first. Message thread. */
+    bool start (const juce::String& url, Handler handler);
+
+    JUCE_DECLARE_SINGLETON (FetchThread, false)
+
+private:
+    FetchThread();
+
+    void run() override;
+    void handleAsyncUpdate() override;
+
+    ManifestFetch fetch;
+    juce::CriticalSection lock;
+    juce::String manifestUrl; // set before the thread starts (text: copying a URL trips UBSan in JUCE 7.0.5)
+    Handler resultHandler = nullptr;
+    Manifest result;        // under lock
+    bool busy = false;      // message thread: from start until the result is handled
+
+    JUCE_DECLARE_NON_COPYABLE (FetchThread)
+};
+} // namespace orvane
