@@ -1,0 +1,245 @@
+#include "library/DiskIndex.h"
+
+#include "diskimage/DiskImage.h"
+#include "library/AppSettings.h"
+#include "library/SharedInstance.h"
+#include "memory/SoundMemory.h"
+#include "platform/FileAttributes.h"
+
+namespace orvane
+{
+namespace
+{
+constexpr int stopWaitMs = 5000;
+
+juce::String fileNameOf (const juce::String& path)
+{
+    return path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
+}
+
+/** The file's bytes as text. Not loadFileAsString: that stops at the size the path has
+    after opening, which another process replacing the file has just changed. */
+juce::String readText (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return {};
+
+    juce::MemoryOutputStream bytes;
+    char buffer[65536];
+    for (int got; (got = in.read (buffer, (int) sizeof (buffer))) > 0;)
+        bytes.write (buffer, (size_t) got);
+    return bytes.toString();
+}
+
+DiskIndex::Volume volumeOf (int area, const juce::String& name, const memory::SoundMemory& memory)
+{
+    DiskIndex::Volume volume {area, name, {}, {}};
+    for (const auto& patch : memory.patches)
+        volume.patches.add (patch.used ? juce::String (patch.name) : juce::String());
+    for (const auto& tone : memory.tones)
+        volume.tones.add (tone.present ? juce::String (tone.name) : juce::String());
+    return volume;
+}
+} // namespace
+
+DiskIndex::DiskIndex()
+    : juce::Thread ("Orvane disk index")
+    , indexFile (AppSettings::getShared()->getIndexFile())
+{
+    load();
+}
+
+DiskIndex::~DiskIndex()
+{
+    stopScan();
+}
+
+std::shared_ptr<DiskIndex> DiskIndex::getShared()
+{
+    return getSharedInstance<DiskIndex>();
+}
+
+void DiskIndex::stopScan()
+{
+    // Never kill: JUCE's stopThread would, at its time-out, with the lock or the file in hand.
+    signalThreadShouldExit();
+    if (! waitForThreadToExit (stopWaitMs))
+        waitForThreadToExit (-1);
+}
+
+void DiskIndex::startScan (const juce::File& folder)
+{
+    if (! folder.isDirectory())
+        return;
+
+    stopScan();
+    rootFolder = folder;
+    filesDone = 0;
+    scanning = true;
+    startThread (juce::Thread::Priority::low);
+}
+
+void DiskIndex::run()
+{
+    const auto files = walk (rootFolder);
+    if (files.has_value())
+    {
+        for (const auto& file : *files)
+        {
+            if (threadShouldExit())
+                break;
+            checkFile (file);
+        }
+        save();
+    }
+    scanning = false;
+    if (files.has_value())
+        broadcaster.sendChangeMessage();
+}
+
+std::optional<juce::Array<juce::File>> DiskIndex::walk (const juce::File& root) const
+{
+    if (! root.isDirectory())
+        return std::nullopt;
+
+    // Hidden folders are entered; links back up the tree are not followed again.
+    juce::Array<juce::File> files;
+    for (const auto& found :
+         juce::RangedDirectoryIterator (root, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::noCycles))
+    {
+        if (threadShouldExit())
+            return std::nullopt;
+        const auto& file = found.getFile();
+        if (! platform::isHiddenOrUnreadable (file) && DiskImage::isSupportedFile (file))
+            files.add (file);
+    }
+    return files;
+}
+
+void DiskIndex::checkFile (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    if (const auto modified = platform::lastWriteTimeMs (file); modified != 0)
+    {
+        std::optional<std::pair<juce::int64, juce::int64>> known;
+        {
+            const juce::ScopedLock sl (lock);
+            if (const auto found = entries.find (path); found != entries.end())
+                known.emplace (found->second.modified, found->second.size);
+        }
+        const bool unchanged = known.has_value() && known->first == modified && known->second == file.getSize();
+        if (! unchanged)
+        {
+            if (auto entry = scanFile (file))
+            {
+                const juce::ScopedLock sl (lock);
+                entries[path] = std::move (*entry);
+            }
+        }
+    }
+    ++filesDone;
+}
+
+std::optional<DiskIndex::Entry> DiskIndex::scanFile (const juce::File& file) const
+{
+    Entry entry {file.getFullPathName(), platform::lastWriteTimeMs (file), file.getSize(), {}};
+    if (entry.modified == 0)
+        return std::nullopt;
+
+    const auto image = DiskImage::open (file);
+    if (image.kind != DiskImage::notOpened && image.error.isEmpty())
+    {
+        for (int area = 0; area < (int) image.areas.size(); ++area)
+        {
+            // A CD image holds up to 1,912 areas: stop between them, storing nothing for the file.
+            if (threadShouldExit())
+                return std::nullopt;
+
+            juce::String loadError;
+            const auto bytes = image.loadArea (area, loadError);
+            if (bytes.empty())
+                continue;
+
+            std::string decodeError;
+            if (const auto memory = memory::SoundMemory::fromImage (bytes, decodeError, false))
+            {
+                const auto name =
+                    image.kind == DiskImage::floppy ? fileNameOf (entry.path) : image.areas[(size_t) area].name;
+                entry.volumes.push_back (volumeOf (area, name, *memory));
+            }
+        }
+    }
+
+    // A file that went or changed while read (a network folder dropping) would replace a good entry.
+    if (platform::lastWriteTimeMs (file) != entry.modified || file.getSize() != entry.size)
+        return std::nullopt;
+    return entry;
+}
+
+void DiskIndex::load()
+{
+    auto loaded = indexfile::read (readText (indexFile));
+    const juce::ScopedLock sl (lock);
+    entries = std::move (loaded);
+}
+
+void DiskIndex::save() const
+{
+    const auto text = [this]
+    {
+        const juce::ScopedLock sl (lock);
+        return indexfile::write (entries);
+    }();
+
+    // Written whole to a temporary file and renamed over the old one: a reader never sees half.
+    indexFile.getParentDirectory().createDirectory();
+    indexFile.replaceWithText (text, false, false, "\r\n");
+}
+
+std::vector<DiskIndex::Hit> DiskIndex::search (const juce::String& query, const juce::String& root) const
+{
+    juce::StringArray words;
+    words.addTokens (query.toLowerCase(), " ", "");
+    words.removeEmptyStrings (true);
+    if (words.isEmpty())
+        return {};
+
+    std::vector<Hit> hits;
+    const juce::ScopedLock sl (lock);
+    for (const auto& [path, entry] : entries)
+    {
+        if (! path.startsWith (root))
+            continue;
+
+        for (const auto& volume : entry.volumes)
+        {
+            const auto addHits = [&] (HitKind kind, const juce::StringArray& names)
+            {
+                for (int slot = 0; slot < names.size(); ++slot)
+                    if (names[slot].isNotEmpty() && containsAllWords (words, names[slot]))
+                        hits.push_back ({path, volume.volume, volume.name, kind, slot, names[slot], volume.name});
+            };
+
+            if (containsAllWords (words, volume.name))
+                hits.push_back ({path, volume.volume, volume.name, HitKind::volume, -1, volume.name, volume.name});
+            addHits (HitKind::patch, volume.patches);
+            addHits (HitKind::tone, volume.tones);
+
+            if ((int) hits.size() >= searchHitLimit)
+                return hits;
+        }
+    }
+    return hits;
+}
+
+bool DiskIndex::containsAllWords (const juce::StringArray& words, const juce::String& text)
+{
+    const auto lower = text.toLowerCase();
+    for (const auto& word : words)
+        if (word.isNotEmpty() && ! lower.contains (word))
+            return false;
+    return true;
+}
+
+} // namespace orvane
