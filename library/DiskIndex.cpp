@@ -34,7 +34,7 @@ juce::String readText (const juce::File& file)
 
 DiskIndex::Volume volumeOf (int area, const juce::String& name, const memory::SoundMemory& memory)
 {
-    DiskIndex::Volume volume {area, name, {}, {}};
+    DiskIndex::Volume volume { area, name, {}, {} };
     for (const auto& patch : memory.patches)
         volume.patches.add (patch.used ? juce::String (patch.name) : juce::String());
     for (const auto& tone : memory.tones)
@@ -143,7 +143,7 @@ void DiskIndex::checkFile (const juce::File& file)
 
 std::optional<DiskIndex::Entry> DiskIndex::scanFile (const juce::File& file) const
 {
-    Entry entry {file.getFullPathName(), platform::lastWriteTimeMs (file), file.getSize(), {}};
+    Entry entry { file.getFullPathName(), platform::lastWriteTimeMs (file), file.getSize(), {} };
     if (entry.modified == 0)
         return std::nullopt;
 
@@ -218,11 +218,11 @@ std::vector<DiskIndex::Hit> DiskIndex::search (const juce::String& query, const 
             {
                 for (int slot = 0; slot < names.size(); ++slot)
                     if (names[slot].isNotEmpty() && containsAllWords (words, names[slot]))
-                        hits.push_back ({path, volume.volume, volume.name, kind, slot, names[slot], volume.name});
+                        hits.push_back ({ path, volume.volume, volume.name, kind, slot, names[slot], volume.name });
             };
 
             if (containsAllWords (words, volume.name))
-                hits.push_back ({path, volume.volume, volume.name, HitKind::volume, -1, volume.name, volume.name});
+                hits.push_back ({ path, volume.volume, volume.name, HitKind::volume, -1, volume.name, volume.name });
             addHits (HitKind::patch, volume.patches);
             addHits (HitKind::tone, volume.tones);
 

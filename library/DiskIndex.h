@@ -92,8 +92,8 @@ private:
     const juce::File indexFile;
     juce::CriticalSection lock;
     IndexEntries entries;
-    std::atomic<int> filesDone {0};
-    std::atomic<bool> scanning {false};
+    std::atomic<int> filesDone { 0 };
+    std::atomic<bool> scanning { false };
 };
 
 } // namespace orvane

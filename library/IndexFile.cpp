@@ -101,13 +101,19 @@ void writeNames (juce::MemoryOutputStream& out, const juce::StringArray& names)
 }
 } // namespace
 
-bool nestsDeeperThan (const juce::String& text, int maxDepth)
+bool fitsParser (const juce::String& text)
 {
-    int depth = 0;
+    int depth = 0, digits = 0;
     bool inString = false;
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
+        if (digits > 0 && (c == '.' || c == 'e' || c == 'E'))
+            return false; // its double reader overflows too, and the format has only integers
+        digits = ! inString && juce::CharacterFunctions::isDigit (c) ? digits + 1 : 0;
+        if (digits > maxDigits)
+            return false;
+
         if (inString)
         {
             if (c == '\\' && ! p.isEmpty())
@@ -117,22 +123,19 @@ bool nestsDeeperThan (const juce::String& text, int maxDepth)
         }
         else if (c == '"')
             inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxDepth)
-                return true;
-        }
+        else if ((c == '[' || c == '{') && ++depth > maxNesting)
+            return false;
         else if (c == ']' || c == '}')
             --depth;
     }
-    return false;
+    return true;
 }
 
 IndexEntries read (const juce::String& text)
 {
     IndexEntries entries;
     juce::var root;
-    if (nestsDeeperThan (text, maxNesting) || juce::JSON::parse (text, root).failed())
+    if (! fitsParser (text) || juce::JSON::parse (text, root).failed())
         return entries;
 
     if (const auto* files = root["files"].getArray())

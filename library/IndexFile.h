@@ -36,18 +36,21 @@ namespace indexfile
 constexpr int patchCount = 16;
 constexpr int toneCount = 32;
 constexpr int maxNesting = 6; // root, files, file, volumes, volume, names
+constexpr int maxDigits = 18;  // every int64 of the format fits
 
 /** The entries of an index text. The text is outside input: wrongly typed elements and
     entries whose path is not absolute are skipped, name lists are cut or padded to 16 and 32,
-    and text nested deeper than the format is refused whole (the parser recurses). */
+    and text the parser cannot take safely is refused whole (fitsParser). */
 IndexEntries read (const juce::String& text);
 
 /** Strings are written as UTF-8, escaping only quote, backslash and control characters:
     JUCE's writer escapes characters beyond U+FFFF as pairs its parser cannot read back. */
 juce::String write (const IndexEntries& entries);
 
-/** True when brackets outside strings nest deeper than maxDepth. */
-bool nestsDeeperThan (const juce::String& text, int maxDepth);
+/** False for text nested deeper than the format, or with a number of more than 18 digits
+    or with a fraction or exponent: JUCE 7.0.5's parser recurses per bracket (deep text
+    overflows the stack) and gathers digits in integers that overflow. */
+bool fitsParser (const juce::String& text);
 } // namespace indexfile
 
 } // namespace orvane

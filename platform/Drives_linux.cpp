@@ -5,7 +5,7 @@ namespace orvane::platform
 
 juce::Array<Drive> listDrives()
 {
-    return {Drive {juce::File ("/"), {}}};
+    return { Drive { juce::File ("/"), {} } };
 }
 
 } // namespace orvane::platform

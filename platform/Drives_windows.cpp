@@ -16,14 +16,14 @@ juce::Array<Drive> listDrives()
     juce::Array<Drive> drives;
     for (const WCHAR* root = roots; *root != 0; root += wcslen (root) + 1)
     {
-        const juce::File folder {juce::String (root)};
+        const juce::File folder { juce::String (root) };
         if (! folder.isDirectory())
             continue;
 
         WCHAR label[MAX_PATH + 1] = {};
         if (! GetVolumeInformationW (root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0))
             label[0] = 0;
-        drives.add ({folder, juce::String (label)});
+        drives.add ({ folder, juce::String (label) });
     }
     return drives;
 }

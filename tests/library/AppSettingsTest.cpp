@@ -50,7 +50,7 @@ TEST_F (AppSettingsTest, DefaultsAndTheFileItLandsIn)
     settings.setLastFolder ("/disks");
     settings.setLastImage ("/disks/set.iso");
     settings.setPosition ("/disks/set.iso", 12);
-    settings.addRecent ({"/disks/a.img", 0, "A"});
+    settings.addRecent ({ "/disks/a.img", 0, "A" });
     settings.setLastImage ({});
 
     // Written at once, not after the framework's 3 s delay.
@@ -69,7 +69,7 @@ TEST_F (AppSettingsTest, ValuesSurviveReleasingEveryHolder)
         settings->setLastFolder ("/disks/lib");
         settings->setLastImage ("/disks/lib/set.iso");
         settings->setPosition ("/disks/lib/set.iso", 4);
-        settings->toggleFavourite ({"/disks/fav.img", 0, "FAV"});
+        settings->toggleFavourite ({ "/disks/fav.img", 0, "FAV" });
     }
     const auto settings = AppSettings::getShared();
     EXPECT_EQ (settings->getLastFolder(), juce::File ("/disks/lib"));
@@ -81,15 +81,15 @@ TEST_F (AppSettingsTest, ValuesSurviveReleasingEveryHolder)
 TEST_F (AppSettingsTest, AddRecentMovesToTheFrontKeepsOneAndTheNewest25)
 {
     AppSettings settings;
-    settings.addRecent ({"/d/a.img", 0, "A"});
-    settings.addRecent ({"/d/set.iso", 1, "S1"});
-    settings.addRecent ({"/d/set.iso", 2, "S2"});    // another volume: another disk
-    settings.addRecent ({"/D/A.IMG", 0, "A AGAIN"}); // the same disk, other case and label
+    settings.addRecent ({ "/d/a.img", 0, "A" });
+    settings.addRecent ({ "/d/set.iso", 1, "S1" });
+    settings.addRecent ({ "/d/set.iso", 2, "S2" });    // another volume: another disk
+    settings.addRecent ({ "/D/A.IMG", 0, "A AGAIN" }); // the same disk, other case and label
     EXPECT_EQ (paths (settings.getRecent()),
-               juce::StringArray ({"/D/A.IMG|0|A AGAIN", "/d/set.iso|2|S2", "/d/set.iso|1|S1"}));
+               juce::StringArray ({ "/D/A.IMG|0|A AGAIN", "/d/set.iso|2|S2", "/d/set.iso|1|S1" }));
 
     for (int i = 0; i < AppSettings::maxRecent; ++i)
-        settings.addRecent ({"/d/" + juce::String (i) + ".img", 0, "N"});
+        settings.addRecent ({ "/d/" + juce::String (i) + ".img", 0, "N" });
     const auto recent = settings.getRecent();
     ASSERT_EQ (recent.size(), AppSettings::maxRecent);
     EXPECT_EQ (recent.getFirst().path, "/d/24.img");
@@ -100,18 +100,18 @@ TEST_F (AppSettingsTest, ToggleFavouriteAppendsAndRemovesTheFirstEqual)
 {
     AppSettings settings;
     // Two equal lines, as another program or an older list might hold them.
-    settings.writeEntryList ("favourites", juce::Array<LibraryEntry> (LibraryEntry {"/d/a.img", 0, "A1"},
-                                                                      LibraryEntry {"/d/b.img", 0, "B"},
-                                                                      LibraryEntry {"/d/A.img", 0, "A2"}));
+    settings.writeEntryList ("favourites", juce::Array<LibraryEntry> (LibraryEntry { "/d/a.img", 0, "A1" },
+                                                                      LibraryEntry { "/d/b.img", 0, "B" },
+                                                                      LibraryEntry { "/d/A.img", 0, "A2" }));
 
-    settings.toggleFavourite ({"/D/A.IMG", 0, "ANY"});
-    EXPECT_EQ (paths (settings.getFavourites()), juce::StringArray ({"/d/b.img|0|B", "/d/A.img|0|A2"}));
-    EXPECT_TRUE (settings.isFavourite ({"/d/a.img", 0, ""}));
+    settings.toggleFavourite ({ "/D/A.IMG", 0, "ANY" });
+    EXPECT_EQ (paths (settings.getFavourites()), juce::StringArray ({ "/d/b.img|0|B", "/d/A.img|0|A2" }));
+    EXPECT_TRUE (settings.isFavourite ({ "/d/a.img", 0, "" }));
 
-    settings.toggleFavourite ({"/d/b.img", 0, "B"});
-    settings.toggleFavourite ({"/d/c.iso", 3, "C3"});
-    EXPECT_EQ (paths (settings.getFavourites()), juce::StringArray ({"/d/A.img|0|A2", "/d/c.iso|3|C3"}));
-    EXPECT_FALSE (settings.isFavourite ({"/d/c.iso", 2, "C3"}));
+    settings.toggleFavourite ({ "/d/b.img", 0, "B" });
+    settings.toggleFavourite ({ "/d/c.iso", 3, "C3" });
+    EXPECT_EQ (paths (settings.getFavourites()), juce::StringArray ({ "/d/A.img|0|A2", "/d/c.iso|3|C3" }));
+    EXPECT_FALSE (settings.isFavourite ({ "/d/c.iso", 2, "C3" }));
 }
 
 TEST_F (AppSettingsTest, ReadEntryListSplitsAnyLineEndAndSkipsEmptyLines)
@@ -125,7 +125,7 @@ TEST_F (AppSettingsTest, ReadEntryListSplitsAnyLineEndAndSkipsEmptyLines)
 
     AppSettings settings;
     EXPECT_EQ (paths (settings.getRecent()),
-               juce::StringArray ({"/d/a.img|0|A", "/d/b.img|0|b.img", "/d/c.iso|2|C", "/d/e.img|1|E"}));
+               juce::StringArray ({ "/d/a.img|0|A", "/d/b.img|0|b.img", "/d/c.iso|2|C", "/d/e.img|1|E" }));
 }
 
 TEST_F (AppSettingsTest, GarbageFileReadsAsDefaultsAndIsReplaced)
@@ -156,12 +156,12 @@ TEST_F (AppSettingsTest, UnicodePathsSurviveAndTabsOrLineBreaksAreNotStored)
     const auto emoji = juce::String::fromUTF8 ("/disks/🎹 keys/set.iso");
     {
         AppSettings settings;
-        settings.addRecent ({accented, 0, juce::String::fromUTF8 ("CAFÉ")});
-        settings.addRecent ({"/disks/tab\there.img", 0, "TAB"});
-        settings.addRecent ({"/disks/line\nbreak.img", 0, "LF"});
-        settings.addRecent ({"/disks/cr\rhere.img", 0, "CR"});
-        settings.toggleFavourite ({emoji, 5, "KEYS\nTWO\tLINES"});
-        settings.toggleFavourite ({"/disks/line\nbreak.img", 0, "LF"});
+        settings.addRecent ({ accented, 0, juce::String::fromUTF8 ("CAFÉ") });
+        settings.addRecent ({ "/disks/tab\there.img", 0, "TAB" });
+        settings.addRecent ({ "/disks/line\nbreak.img", 0, "LF" });
+        settings.addRecent ({ "/disks/cr\rhere.img", 0, "CR" });
+        settings.toggleFavourite ({ emoji, 5, "KEYS\nTWO\tLINES" });
+        settings.toggleFavourite ({ "/disks/line\nbreak.img", 0, "LF" });
         settings.setLastFolder (emoji.upToLastOccurrenceOf ("/", false, false));
     }
     AppSettings settings;
@@ -181,7 +181,7 @@ TEST_F (AppSettingsTest, SettersKeepWhatAnotherHostWrote)
 
     settings.setLastFolder ("/d");
     settings.setPosition ("/d/set.iso", 3);
-    settings.addRecent ({"/d/mine.img", 0, "MINE"});
+    settings.addRecent ({ "/d/mine.img", 0, "MINE" });
 
     const auto values = readFile (file);
     EXPECT_EQ (values["favourites"], "/d/theirs.img\t0\tTHEIRS");

@@ -40,7 +40,7 @@ Bytes cdImage (int areaCount)
     VolumeImageBuilder v;
     v.volumeName (0, "SET");
     for (int a = 0; a < areaCount; ++a)
-        v.area (a, {"AREA " + std::to_string (a), "", a == 1 ? systemData : soundData});
+        v.area (a, { "AREA " + std::to_string (a), "", a == 1 ? systemData : soundData });
     v.areaData (soundData, orvane::test::areaDataFromImage (floppy ("CD PATCH", "CD TONE")));
     v.areaData (systemData, orvane::test::areaDataFromImage (systemDisk()));
     return v.build();
@@ -122,7 +122,7 @@ TEST_F (DiskIndexScan, StoresOnlyAreasThatDecode)
     EXPECT_EQ (index.getFilesDone(), 4);
 
     const auto entries = saved();
-    EXPECT_EQ (namesUnder (tree, entries), juce::StringArray ({"a.img", "junk.img", "sub/deeper/cd.iso", "sys.img"}));
+    EXPECT_EQ (namesUnder (tree, entries), juce::StringArray ({ "a.img", "junk.img", "sub/deeper/cd.iso", "sys.img" }));
 
     const auto& a = entries.at (tree.getChildFile ("a.img").getFullPathName());
     EXPECT_EQ (a.size, 737280);
@@ -152,7 +152,7 @@ TEST_F (DiskIndexScan, RootThatIsNotAFolderStartsNothing)
 {
     const auto file = write ("a.img", floppy ("LEAD", "SINE"));
     DiskIndex index;
-    for (const auto& root : {tree.getChildFile ("missing"), file, juce::File()})
+    for (const auto& root : { tree.getChildFile ("missing"), file, juce::File() })
     {
         index.startScan (root);
         EXPECT_FALSE (index.isScanning());
@@ -177,7 +177,7 @@ TEST_F (DiskIndexScan, WalkSkipsHiddenFilesEntersHiddenFoldersAndEndsOnLinksAndF
     for (const auto& f : *files)
         names.add (f.getRelativePathFrom (tree));
     names.sort (false);
-    EXPECT_EQ (names, juce::StringArray ({".folder/b.img", "a.img", "sub/c.img"}));
+    EXPECT_EQ (names, juce::StringArray ({ ".folder/b.img", "a.img", "sub/c.img" }));
 
     // The whole scan ends too, the FIFO never opened.
     ChangeRecorder recorder (index);
@@ -189,7 +189,7 @@ TEST_F (DiskIndexScan, WalkSkipsHiddenFilesEntersHiddenFoldersAndEndsOnLinksAndF
 TEST_F (DiskIndexScan, SameTimeAndSizeKeepTheNamesAndANewTimeDecodesAgain)
 {
     // JUCE sets times in whole seconds on Linux, so the test works with whole seconds.
-    const juce::Time time (juce::int64{1700000000000});
+    const juce::Time time (juce::int64{ 1700000000000 });
     const auto file = write ("a.img", floppy ("LEAD", "SINE"));
     ASSERT_TRUE (file.setLastModificationTime (time));
 
@@ -226,7 +226,7 @@ TEST_F (DiskIndexScan, FileGoneAtItsCheckKeepsItsEntry)
 TEST_F (DiskIndexScan, AStopEndsTheWalkWithNothingAndAFileWithNoEntry)
 {
     orvane::IndexEntries old;
-    old["/gone/old.img"] = {"/gone/old.img", 1, 2, {}};
+    old["/gone/old.img"] = { "/gone/old.img", 1, 2, {} };
     indexFile.getParentDirectory().createDirectory();
     ASSERT_TRUE (indexFile.replaceWithText (orvane::indexfile::write (old)));
 

@@ -13,7 +13,7 @@ orvane::IndexVolume volume (int number, const juce::String& name, juce::StringAr
         patches.add ({});
     while (tones.size() < 32)
         tones.add ({});
-    return {number, name, patches, tones};
+    return { number, name, patches, tones };
 }
 
 /** An index loaded from a hand-written index file under the test's HOME. */
@@ -44,19 +44,19 @@ juce::StringArray describe (const std::vector<DiskIndex::Hit>& hits)
 TEST_F (DiskIndexSearch, WordsInAnyOrderAndCaseInVolumePatchToneOrder)
 {
     orvane::IndexEntries entries;
-    entries["/d/strings.img"] = {"/d/strings.img",
+    entries["/d/strings.img"] = { "/d/strings.img",
                                  1,
                                  1,
-                                 {volume (0, "Warm Strings", {"", "STRINGS WARM", "strings", "Warmth String"},
-                                          {"STR WARM", "warm", "PADSTRINGS WARMER"})}};
-    entries["/d/brass.img"] = {"/d/brass.img", 1, 1, {volume (0, "BRASS", {"WARM BRASS"}, {})}};
+                                 { volume (0, "Warm Strings", { "", "STRINGS WARM", "strings", "Warmth String" },
+                                          { "STR WARM", "warm", "PADSTRINGS WARMER" }) } };
+    entries["/d/brass.img"] = { "/d/brass.img", 1, 1, { volume (0, "BRASS", { "WARM BRASS" }, {}) } };
     const auto index = load (entries);
 
     EXPECT_EQ (describe (index->search ("  strinG   wArm ", "")),
-               juce::StringArray ({"/d/strings.img 0 0:-1 Warm Strings [Warm Strings]",
+               juce::StringArray ({ "/d/strings.img 0 0:-1 Warm Strings [Warm Strings]",
                                    "/d/strings.img 0 1:1 STRINGS WARM [Warm Strings]",
                                    "/d/strings.img 0 1:3 Warmth String [Warm Strings]",
-                                   "/d/strings.img 0 2:2 PADSTRINGS WARMER [Warm Strings]"}));
+                                   "/d/strings.img 0 2:2 PADSTRINGS WARMER [Warm Strings]" }));
     EXPECT_TRUE (index->search ("   ", "").empty());
     EXPECT_TRUE (index->search ("", "").empty());
 }
@@ -64,15 +64,15 @@ TEST_F (DiskIndexSearch, WordsInAnyOrderAndCaseInVolumePatchToneOrder)
 TEST_F (DiskIndexSearch, RootIsAPlainTextPrefix)
 {
     orvane::IndexEntries entries;
-    for (const auto* path : {"/lib/disks/a.img", "/lib/disks2/b.img", "/lib/other/c.img", "/LIB/disks/d.img"})
-        entries[path] = {path, 1, 1, {volume (0, "PIANO", {}, {})}};
+    for (const auto* path : { "/lib/disks/a.img", "/lib/disks2/b.img", "/lib/other/c.img", "/LIB/disks/d.img" })
+        entries[path] = { path, 1, 1, { volume (0, "PIANO", {}, {}) } };
     const auto index = load (entries);
 
     juce::StringArray paths;
     for (const auto& hit : index->search ("piano", "/lib/disks"))
         paths.add (hit.path);
     // The sibling sharing the prefix matches too; the prefix is case-sensitive.
-    EXPECT_EQ (paths, juce::StringArray ({"/lib/disks/a.img", "/lib/disks2/b.img"}));
+    EXPECT_EQ (paths, juce::StringArray ({ "/lib/disks/a.img", "/lib/disks2/b.img" }));
     EXPECT_EQ (index->search ("piano", "").size(), 4u);
 }
 
@@ -84,7 +84,7 @@ TEST_F (DiskIndexSearch, StopsAfterTheVolumeThatReaches300)
     for (int i = 0; i < 32; ++i)
         tones.add ("X T");
     orvane::IndexEntries entries;
-    entries["/d/set.iso"] = {"/d/set.iso", 1, 1, {}};
+    entries["/d/set.iso"] = { "/d/set.iso", 1, 1, {} };
     for (int v = 0; v < 10; ++v)
         entries["/d/set.iso"].volumes.push_back (volume (v, "X VOLUME", patches, tones));
     const auto index = load (entries);

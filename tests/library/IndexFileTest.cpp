@@ -21,13 +21,13 @@ IndexEntries sampleEntries()
 {
     const auto emoji = juce::String::fromUTF8 ("/disks/🎹 Ünïcödé/set \"one\" \\ \t.iso");
     IndexEntries entries;
-    entries["/disks/a.img"] = {"/disks/a.img", 1700000000123, 737280, {{0, "a.img", names ("P", 16), names ("T", 32)}}};
-    entries[emoji] = {emoji,
+    entries["/disks/a.img"] = { "/disks/a.img", 1700000000123, 737280, { { 0, "a.img", names ("P", 16), names ("T", 32) } } };
+    entries[emoji] = { emoji,
                       1,
                       2,
-                      {{3, juce::String::fromUTF8 ("CAFÉ 𝄞\n"), names ("P", 16), names ("T", 32)},
-                       {9, "", names ("Q", 16), names ("U", 32)}}};
-    entries["/disks/junk.img"] = {"/disks/junk.img", 5, 6, {}};
+                      { { 3, juce::String::fromUTF8 ("CAFÉ 𝄞\n"), names ("P", 16), names ("T", 32) },
+                       { 9, "", names ("Q", 16), names ("U", 32) } } };
+    entries["/disks/junk.img"] = { "/disks/junk.img", 5, 6, {} };
     return entries;
 }
 
@@ -60,8 +60,8 @@ TEST (IndexFile, WritesOneLineWithTheKeysInOrder)
         patches.add ({});
     for (int i = 0; i < 32; ++i)
         tones.add ({});
-    entries["/d/a.img"] = {"/d/a.img", 1700000000123, 737280, {{0, "a.img", patches, tones}}};
-    entries["/d/b.img"] = {"/d/b.img", 0, 10, {}};
+    entries["/d/a.img"] = { "/d/a.img", 1700000000123, 737280, { { 0, "a.img", patches, tones } } };
+    entries["/d/b.img"] = { "/d/b.img", 0, 10, {} };
 
     const auto emptyNames = [] (int count) { return juce::String::repeatedString (",\"\"", count); };
     EXPECT_EQ (indexfile::write (entries),
@@ -92,31 +92,32 @@ TEST (IndexFile, DamagedTextKeepsOnlyWellFormedEntries)
         juce::StringArray paths;
     };
     const Case cases[] = {
-        {"not JSON", "{\"version\":1,\"files\":[", {}},
-        {"empty", "", {}},
-        {"files not an array", "{\"files\":{\"path\":\"/d/a.img\"}}", {}},
-        {"root an array", "[{\"path\":\"/d/a.img\"}]", {}},
-        {"file not an object", "{\"files\":[1,\"/d/x.img\",{\"path\":\"/d/a.img\"}]}", {"/d/a.img"}},
-        {"path not a string", "{\"files\":[{\"path\":5},{\"path\":\"/d/a.img\"}]}", {"/d/a.img"}},
-        {"relative path",
-         "{\"files\":[{\"path\":\"disks/a.img\"},{\"path\":\"a.img\"},{\"path\":\"/d/b.img\"}]}",
-         {"/d/b.img"}},
-        {"modified a string",
-         "{\"files\":[{\"path\":\"/d/a.img\",\"modified\":\"1\"},{\"path\":\"/d/b.img\"}]}",
-         {"/d/b.img"}},
-        {"size a fraction",
-         "{\"files\":[{\"path\":\"/d/a.img\",\"size\":1.5},{\"path\":\"/d/b.img\",\"size\":3}]}",
-         {"/d/b.img"}},
-        {"volumes an object",
-         "{\"files\":[{\"path\":\"/d/a.img\",\"volumes\":{}},{\"path\":\"/d/b.img\",\"volumes\":[]}]}",
-         {"/d/b.img"}},
-        {"a path twice",
-         "{\"files\":[{\"path\":\"/d/a.img\",\"size\":1},{\"path\":\"/d/a.img\",\"size\":2}]}",
-         {"/d/a.img"}},
-        {"six levels", "{\"files\":[{\"path\":\"/d/a.img\",\"volumes\":[" + v1 + "]}]}", {"/d/a.img"}},
-        {"seven levels", "{\"files\":[{\"path\":\"/d/a.img\",\"volumes\":[{\"patches\":[[]]}]}]}", {}},
-        {"deep brackets", juce::String::repeatedString ("[", 200000), {}},
-        {"brackets inside a string", "{\"files\":[{\"path\":\"/d/[[[[[[[[{{{{\\\"]]]\"}]}", {"/d/[[[[[[[[{{{{\"]]]"}},
+        { "not JSON", "{\"version\":1,\"files\":[", {} },
+        { "empty", "", {} },
+        { "files not an array", "{\"files\":{\"path\":\"/d/a.img\"}}", {} },
+        { "root an array", "[{\"path\":\"/d/a.img\"}]", {} },
+        { "file not an object", "{\"files\":[1,\"/d/x.img\",{\"path\":\"/d/a.img\"}]}", { "/d/a.img" } },
+        { "path not a string", "{\"files\":[{\"path\":5},{\"path\":\"/d/a.img\"}]}", { "/d/a.img" } },
+        { "relative path", "{\"files\":[{\"path\":\"disks/a.img\"},{\"path\":\"a.img\"},{\"path\":\"/d/b.img\"}]}",
+          { "/d/b.img" } },
+        { "modified a string", "{\"files\":[{\"path\":\"/d/a.img\",\"modified\":\"1\"},{\"path\":\"/d/b.img\"}]}",
+          { "/d/b.img" } },
+        { "volumes an object",
+          "{\"files\":[{\"path\":\"/d/a.img\",\"volumes\":{}},{\"path\":\"/d/b.img\",\"volumes\":[]}]}",
+          { "/d/b.img" } },
+        { "a path twice", "{\"files\":[{\"path\":\"/d/a.img\",\"size\":1},{\"path\":\"/d/a.img\",\"size\":2}]}",
+          { "/d/a.img" } },
+        { "six levels", "{\"files\":[{\"path\":\"/d/a.img\",\"volumes\":[" + v1 + "]}]}", { "/d/a.img" } },
+        { "seven levels", "{\"files\":[{\"path\":\"/d/a.img\",\"volumes\":[{\"patches\":[[]]}]}]}", {} },
+        { "deep brackets", juce::String::repeatedString ("[", 200000), {} },
+        { "brackets inside a string", "{\"files\":[{\"path\":\"/d/[[[[[[[[{{{{\\\"]]]\"}]}", { "/d/[[[[[[[[{{{{\"]]]" } },
+        // The parser's integers overflow on long numbers; the format has only integers.
+        { "18 digits", "{\"files\":[{\"path\":\"/d/a.img\",\"size\":999999999999999999}]}", { "/d/a.img" } },
+        { "22 digits", "{\"files\":[{\"path\":\"/d/a.img\",\"size\":7777777777777777777777}]}", {} },
+        { "an exponent", "{\"files\":[{\"path\":\"/d/a.img\",\"size\":0e9359193591}]}", {} },
+        { "a fraction", "{\"files\":[{\"path\":\"/d/a.img\",\"size\":1.5}]}", {} },
+        { "digits in a string", "{\"files\":[{\"path\":\"/d/7777777777777777777777.5e9\"}]}",
+          { "/d/7777777777777777777777.5e9" } },
     };
     for (const auto& c : cases)
     {
@@ -127,7 +128,7 @@ TEST (IndexFile, DamagedTextKeepsOnlyWellFormedEntries)
         EXPECT_EQ (got, c.paths) << c.what;
     }
 
-    const auto twice = indexfile::read (cases[10].text);
+    const auto twice = indexfile::read (cases[9].text);
     EXPECT_EQ (twice.at ("/d/a.img").size, 2); // the later object wins
 }
 

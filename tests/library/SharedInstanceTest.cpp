@@ -13,7 +13,7 @@ namespace
 struct Counted
 {
     Counted() { ++built; }
-    static inline std::atomic<int> built {0};
+    static inline std::atomic<int> built { 0 };
 };
 
 TEST (SharedInstance, OneObjectWhileHeldAndANewOneAfterRelease)
@@ -33,7 +33,7 @@ TEST (SharedInstance, OneObjectWhileHeldAndANewOneAfterRelease)
 TEST (SharedInstance, RacingThreadsBuildOne)
 {
     constexpr int threadCount = 8;
-    std::atomic<int> waiting {threadCount};
+    std::atomic<int> waiting { threadCount };
     std::vector<std::shared_ptr<Counted>> got (threadCount);
     std::vector<std::thread> threads;
     for (int i = 0; i < threadCount; ++i)

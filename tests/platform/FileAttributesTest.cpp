@@ -39,7 +39,7 @@ TEST_F (FileAttributes, HiddenByItsOwnNameOrUnreadable)
 TEST_F (FileAttributes, LastWriteTimeKeepsMilliseconds)
 {
     const auto file = make ("disk.img");
-    const timespec times[2] = {{1700000000, 123000000}, {1700000000, 456789000}}; // access, write
+    const timespec times[2] = { { 1700000000, 123000000 }, { 1700000000, 456789000 } }; // access, write
     ASSERT_EQ (utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0);
 
     EXPECT_EQ (platform::lastWriteTimeMs (file), 1700000000456);
