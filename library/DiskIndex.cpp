@@ -6,6 +6,8 @@
 #include "memory/SoundMemory.h"
 #include "platform/FileAttributes.h"
 
+#include <cstring>
+
 namespace orvane
 {
 namespace
@@ -133,8 +135,10 @@ void DiskIndex::checkFile (const juce::File& file)
         {
             if (auto entry = scanFile (file))
             {
+                auto lower = lowerCase (*entry);
                 const juce::ScopedLock sl (lock);
                 entries[path] = std::move (*entry);
+                lowerNames[path] = std::move (lower);
             }
         }
     }
@@ -180,8 +184,13 @@ std::optional<DiskIndex::Entry> DiskIndex::scanFile (const juce::File& file) con
 void DiskIndex::load()
 {
     auto loaded = indexfile::read (readText (indexFile));
+    std::map<juce::String, std::vector<Volume>> lower;
+    for (const auto& [path, entry] : loaded)
+        lower[path] = lowerCase (entry);
+
     const juce::ScopedLock sl (lock);
     entries = std::move (loaded);
+    lowerNames = std::move (lower);
 }
 
 void DiskIndex::save() const
@@ -197,6 +206,21 @@ void DiskIndex::save() const
     indexFile.replaceWithText (text, false, false, "\r\n");
 }
 
+std::vector<DiskIndex::Volume> DiskIndex::lowerCase (const Entry& entry)
+{
+    std::vector<Volume> volumes;
+    for (const auto& volume : entry.volumes)
+    {
+        Volume lower { volume.volume, volume.name.toLowerCase(), volume.patches, volume.tones };
+        for (auto& name : lower.patches)
+            name = name.toLowerCase();
+        for (auto& name : lower.tones)
+            name = name.toLowerCase();
+        volumes.push_back (std::move (lower));
+    }
+    return volumes;
+}
+
 std::vector<DiskIndex::Hit> DiskIndex::search (const juce::String& query, const juce::String& root) const
 {
     juce::StringArray words;
@@ -207,24 +231,30 @@ std::vector<DiskIndex::Hit> DiskIndex::search (const juce::String& query, const 
 
     std::vector<Hit> hits;
     const juce::ScopedLock sl (lock);
-    for (const auto& [path, entry] : entries)
+    // lowerNames has the keys of entries, so the two walk in step.
+    auto lower = lowerNames.begin();
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry, ++lower)
     {
-        if (! path.startsWith (root))
+        if (! entry->first.startsWith (root))
             continue;
 
-        for (const auto& volume : entry.volumes)
+        for (size_t v = 0; v < entry->second.volumes.size(); ++v)
         {
-            const auto addHits = [&] (HitKind kind, const juce::StringArray& names)
+            const auto& volume = entry->second.volumes[v];
+            const auto& lowerVolume = lower->second[v];
+            const auto addHit = [&] (HitKind kind, int slot, const juce::String& name)
+            { hits.push_back ({ entry->first, volume.volume, volume.name, kind, slot, name, volume.name }); };
+            const auto addNameHits = [&] (HitKind kind, const juce::StringArray& names, const juce::StringArray& lowered)
             {
                 for (int slot = 0; slot < names.size(); ++slot)
-                    if (names[slot].isNotEmpty() && containsAllWords (words, names[slot]))
-                        hits.push_back ({ path, volume.volume, volume.name, kind, slot, names[slot], volume.name });
+                    if (names[slot].isNotEmpty() && containsAllWords (words, lowered[slot]))
+                        addHit (kind, slot, names[slot]);
             };
 
-            if (containsAllWords (words, volume.name))
-                hits.push_back ({ path, volume.volume, volume.name, HitKind::volume, -1, volume.name, volume.name });
-            addHits (HitKind::patch, volume.patches);
-            addHits (HitKind::tone, volume.tones);
+            if (containsAllWords (words, lowerVolume.name))
+                addHit (HitKind::volume, -1, volume.name);
+            addNameHits (HitKind::patch, volume.patches, lowerVolume.patches);
+            addNameHits (HitKind::tone, volume.tones, lowerVolume.tones);
 
             if ((int) hits.size() >= searchHitLimit)
                 return hits;
@@ -233,11 +263,11 @@ std::vector<DiskIndex::Hit> DiskIndex::search (const juce::String& query, const 
     return hits;
 }
 
-bool DiskIndex::containsAllWords (const juce::StringArray& words, const juce::String& text)
+bool DiskIndex::containsAllWords (const juce::StringArray& words, const juce::String& lowerText)
 {
-    const auto lower = text.toLowerCase();
+    // Byte search over the UTF-8: a match of whole encoded characters is a match of characters.
     for (const auto& word : words)
-        if (word.isNotEmpty() && ! lower.contains (word))
+        if (word.isNotEmpty() && std::strstr (lowerText.toRawUTF8(), word.toRawUTF8()) == nullptr)
             return false;
     return true;
 }

@@ -65,7 +65,8 @@ public:
         volume that brings the hits to 300. Message thread. */
     std::vector<Hit> search (const juce::String& query, const juce::String& root) const;
 
-    static bool containsAllWords (const juce::StringArray& words, const juce::String& text);
+    /** Whether every non-empty word is in the text; both already in lower case. */
+    static bool containsAllWords (const juce::StringArray& words, const juce::String& lowerText);
 
     // The steps of a scan, public so a test can act between them.
 
@@ -87,11 +88,15 @@ public:
 private:
     void run() override;
     void stopScan();
+    static std::vector<Volume> lowerCase (const Entry& entry);
 
     juce::File rootFolder;
     const juce::File indexFile;
     juce::CriticalSection lock;
     IndexEntries entries;
+    // Each entry's volumes with their names in lower case, kept beside entries for search:
+    // lowering every name on each search took longer than a typing pause allows.
+    std::map<juce::String, std::vector<Volume>> lowerNames;
     std::atomic<int> filesDone { 0 };
     std::atomic<bool> scanning { false };
 };

@@ -50,6 +50,8 @@ TEST_F (DiskIndexSearch, WordsInAnyOrderAndCaseInVolumePatchToneOrder)
                                  { volume (0, "Warm Strings", { "", "STRINGS WARM", "strings", "Warmth String" },
                                           { "STR WARM", "warm", "PADSTRINGS WARMER" }) } };
     entries["/d/brass.img"] = { "/d/brass.img", 1, 1, { volume (0, "BRASS", { "WARM BRASS" }, {}) } };
+    entries["/d/dessert.img"] = { "/d/dessert.img", 1, 1,
+                                  { volume (0, "DESSERT", { juce::String::fromUTF8 ("Crème Brûlée") }, {}) } };
     const auto index = load (entries);
 
     EXPECT_EQ (describe (index->search ("  strinG   wArm ", "")),
@@ -57,6 +59,7 @@ TEST_F (DiskIndexSearch, WordsInAnyOrderAndCaseInVolumePatchToneOrder)
                                    "/d/strings.img 0 1:1 STRINGS WARM [Warm Strings]",
                                    "/d/strings.img 0 1:3 Warmth String [Warm Strings]",
                                    "/d/strings.img 0 2:2 PADSTRINGS WARMER [Warm Strings]" }));
+    EXPECT_EQ (index->search (juce::String::fromUTF8 ("BRÛLÉE crÈme"), "").size(), 1u); // beyond ASCII too
     EXPECT_TRUE (index->search ("   ", "").empty());
     EXPECT_TRUE (index->search ("", "").empty());
 }
