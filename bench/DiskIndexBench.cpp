@@ -76,7 +76,7 @@ void firstScanOfFloppies (benchmark::State& state)
     }
     state.SetItemsProcessed (state.iterations() * floppyCount); // disks
 }
-BENCHMARK (firstScanOfFloppies)->Unit (benchmark::kMillisecond);
+BENCHMARK (firstScanOfFloppies)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 void unchangedRescan (benchmark::State& state)
 {
@@ -87,7 +87,7 @@ void unchangedRescan (benchmark::State& state)
         scanTree (index);
     state.SetItemsProcessed (state.iterations() * floppyCount); // files
 }
-BENCHMARK (unchangedRescan)->Unit (benchmark::kMillisecond);
+BENCHMARK (unchangedRescan)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 void volumeImageOf500Areas (benchmark::State& state)
 {
@@ -103,7 +103,7 @@ void volumeImageOf500Areas (benchmark::State& state)
         benchmark::DoNotOptimize (index.scanFile (file));
     state.SetItemsProcessed (state.iterations() * imageAreas); // areas
 }
-BENCHMARK (volumeImageOf500Areas)->Unit (benchmark::kMillisecond);
+BENCHMARK (volumeImageOf500Areas)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 /** 3,000 files of 10 volumes with names drawn from a small vocabulary. */
 void writeLargeIndex()

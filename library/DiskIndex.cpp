@@ -184,7 +184,7 @@ std::optional<DiskIndex::Entry> DiskIndex::scanFile (const juce::File& file) con
 void DiskIndex::load()
 {
     auto loaded = indexfile::read (readText (indexFile));
-    std::map<juce::String, std::vector<Volume>> lower;
+    std::map<juce::String, std::vector<LowerNames>> lower;
     for (const auto& [path, entry] : loaded)
         lower[path] = lowerCase (entry);
 
@@ -206,9 +206,9 @@ void DiskIndex::save() const
     indexFile.replaceWithText (text, false, false, "\r\n");
 }
 
-std::vector<DiskIndex::Volume> DiskIndex::lowerCase (const Entry& entry)
+std::vector<DiskIndex::LowerNames> DiskIndex::lowerCase (const Entry& entry)
 {
-    std::vector<Volume> volumes;
+    std::vector<LowerNames> volumes;
     for (const auto& volume : entry.volumes)
     {
         Volume lower { volume.volume, volume.name.toLowerCase(), volume.patches, volume.tones };
@@ -216,7 +216,9 @@ std::vector<DiskIndex::Volume> DiskIndex::lowerCase (const Entry& entry)
             name = name.toLowerCase();
         for (auto& name : lower.tones)
             name = name.toLowerCase();
-        volumes.push_back (std::move (lower));
+        // A word missing from the joined names is in none of them.
+        const auto joined = lower.name + "\n" + lower.patches.joinIntoString ("\n") + "\n" + lower.tones.joinIntoString ("\n");
+        volumes.push_back ({ std::move (lower), joined });
     }
     return volumes;
 }
@@ -241,7 +243,9 @@ std::vector<DiskIndex::Hit> DiskIndex::search (const juce::String& query, const 
         for (size_t v = 0; v < entry->second.volumes.size(); ++v)
         {
             const auto& volume = entry->second.volumes[v];
-            const auto& lowerVolume = lower->second[v];
+            const auto& lowerVolume = lower->second[v].names;
+            if (! containsAllWords (words, lower->second[v].joined))
+                continue;
             const auto addHit = [&] (HitKind kind, int slot, const juce::String& name)
             { hits.push_back ({ entry->first, volume.volume, volume.name, kind, slot, name, volume.name }); };
             const auto addNameHits = [&] (HitKind kind, const juce::StringArray& names, const juce::StringArray& lowered)

@@ -88,7 +88,14 @@ public:
 private:
     void run() override;
     void stopScan();
-    static std::vector<Volume> lowerCase (const Entry& entry);
+    /** A volume's names in lower case, one by one and joined: a volume whose joined names
+        lack a word is passed over without looking at each name. */
+    struct LowerNames
+    {
+        Volume names;
+        juce::String joined;
+    };
+    static std::vector<LowerNames> lowerCase (const Entry& entry);
 
     juce::File rootFolder;
     const juce::File indexFile;
@@ -96,7 +103,7 @@ private:
     IndexEntries entries;
     // Each entry's volumes with their names in lower case, kept beside entries for search:
     // lowering every name on each search took longer than a typing pause allows.
-    std::map<juce::String, std::vector<Volume>> lowerNames;
+    std::map<juce::String, std::vector<LowerNames>> lowerNames;
     std::atomic<int> filesDone { 0 };
     std::atomic<bool> scanning { false };
 };

@@ -121,6 +121,11 @@ TEST_F (DiskIndexScan, StoresOnlyAreasThatDecode)
     EXPECT_FALSE (recorder.scanningAtMessage); // the overlay must not stay on "INDEXING DISKS..."
     EXPECT_EQ (index.getFilesDone(), 4);
 
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (indexFile.loadFileAsData (bytes) && bytes.getSize() > 2);
+    EXPECT_EQ (bytes[0], '{'); // no byte-order mark
+    EXPECT_EQ (bytes[bytes.getSize() - 1], '}'); // no final line break
+
     const auto entries = saved();
     EXPECT_EQ (namesUnder (tree, entries), juce::StringArray ({ "a.img", "junk.img", "sub/deeper/cd.iso", "sys.img" }));
 
