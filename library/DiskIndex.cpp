@@ -28,9 +28,9 @@ juce::String readText (const juce::File& file)
         return {};
 
     juce::MemoryOutputStream bytes;
-    char buffer[65536];
-    for (int got; (got = in.read (buffer, (int) sizeof (buffer))) > 0;)
-        bytes.write (buffer, (size_t) got);
+    std::vector<char> buffer (1 << 16);
+    for (int got; (got = in.read (buffer.data(), (int) buffer.size())) > 0;)
+        bytes.write (buffer.data(), (size_t) got);
     return bytes.toString();
 }
 
@@ -79,7 +79,8 @@ void DiskIndex::startScan (const juce::File& folder)
     rootFolder = folder;
     filesDone = 0;
     scanning = true;
-    startThread (juce::Thread::Priority::low);
+    if (! startThread (juce::Thread::Priority::low))
+        scanning = false;
 }
 
 void DiskIndex::run()
