@@ -397,3 +397,33 @@ TEST (SavedState, DeeplyNestedTextIsRefusedBeforeItIsParsed)
     EXPECT_EQ (stateOf (h.processor), before);
     h.processor.removeChangeListener (&counter);
 }
+
+TEST (SavedState, SavesAndRestoresThePatchThatPlays)
+{
+    // A MIDI program change the "patch" parameter has not shown yet is what a save keeps.
+    ProcessorHarness a;
+    ASSERT_TRUE (a.processor.installImage (playableImage(), "DISK", {}));
+    a.setParameter ("patch", 3.0f);
+    juce::MidiBuffer programSeven;
+    programSeven.addEvent (juce::MidiMessage::programChange (1, 7), 0);
+    a.block (programSeven);
+    ProcessorHarness b;
+    restore (b.processor, stateOf (a.processor));
+    b.processor.handleUpdateNowIfNeeded();
+    EXPECT_EQ (b.parameterValue ("patch"), 8.0f);
+    EXPECT_EQ (b.processor.getCurrentProgram(), 7);
+
+    // A program change still waiting to be handed back when a state is restored loses to the saved patch.
+    OrvanePlayerProcessor savedOnFour;
+    savedOnFour.parameters.getParameter ("patch")->setValueNotifyingHost (3.0f / 15.0f);
+    const auto saved = stateOf (savedOnFour);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, 6), 0);
+    b.block (midi);
+    restore (b.processor, saved);
+    b.processor.handleUpdateNowIfNeeded();
+    b.block();
+    EXPECT_EQ (b.parameterValue ("patch"), 4.0f);
+    EXPECT_EQ (b.processor.mainEngine.settings.patch, 3);
+    EXPECT_EQ (b.processor.getCurrentProgram(), 3);
+}
