@@ -1,11 +1,13 @@
 #include "memory/DiskLayout.h"
 #include "plugin/ProcessorHarness.h"
 #include "support/MemoryImageBuilder.h"
+#include "support/NestedStateBlob.h"
 
 #include <gtest/gtest.h>
 
 using orvane::test::MemoryImageBuilder;
 using orvane::test::ProcessorHarness;
+using orvane::test::withNestedElements;
 
 namespace
 {
@@ -346,30 +348,6 @@ TEST (SavedState, EachSaveCarriesTheMemoryLoadedAtThatTime)
 }
 } // namespace
 
-/** A state blob of the given text, written byte for byte: the framework's writer could not make it. */
-juce::MemoryBlock rawBlob (const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.write ("VC2!", 4);
-    out.writeInt ((int) text.size() + 1);
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
-/** The saved document with `levels` elements nested inside its root, before the other children. */
-std::string nestedState (const juce::MemoryBlock& saved, int levels)
-{
-    const std::string text (static_cast<const char*> (saved.getData()) + 8);
-    const auto rootEnd = text.find ('>', text.find ("<OrvanePlayerState")) + 1;
-    std::string nested;
-    for (int i = 0; i < levels; ++i)
-        nested += "<a>";
-    for (int i = 0; i < levels; ++i)
-        nested += "</a>";
-    return text.substr (0, rootEnd) + nested + text.substr (rootEnd);
-}
-
 TEST (SavedState, DeeplyNestedTextIsRefusedBeforeItIsParsed)
 {
     ProcessorHarness source;
@@ -379,7 +357,7 @@ TEST (SavedState, DeeplyNestedTextIsRefusedBeforeItIsParsed)
 
     // A few levels deeper than the real document still loads.
     ProcessorHarness shallow;
-    restore (shallow.processor, rawBlob (nestedState (saved, 8)));
+    restore (shallow.processor, withNestedElements (saved, 8));
     EXPECT_EQ (shallow.processor.memoryName, "SAVED");
     EXPECT_EQ (shallow.parameterValue ("patch"), 2.0f);
 
@@ -391,7 +369,7 @@ TEST (SavedState, DeeplyNestedTextIsRefusedBeforeItIsParsed)
     ChangeCounter counter;
     h.processor.addChangeListener (&counter);
     for (int levels : { 50000, 200000 })
-        restore (h.processor, rawBlob (nestedState (saved, levels)));
+        restore (h.processor, withNestedElements (saved, levels));
     h.processor.dispatchPendingMessages();
     EXPECT_EQ (counter.count, 0);
     EXPECT_EQ (stateOf (h.processor), before);
