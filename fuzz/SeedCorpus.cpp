@@ -7,6 +7,7 @@
 #include "memory/DiskLayout.h"
 #include "plugin/OrvanePlayerProcessor.h"
 #include "support/HfeBuilder.h"
+#include "support/NestedStateBlob.h"
 #include "support/VolumeImageBuilder.h"
 
 #include <cstdint>
@@ -125,12 +126,22 @@ void writeMemoryOperationSeeds (const juce::File& root)
     }
 }
 
-Bytes savedState (OrvanePlayerProcessor& processor)
+Bytes toBytes (const juce::MemoryBlock& block)
+{
+    const auto* bytes = static_cast<const uint8_t*> (block.getData());
+    return { bytes, bytes + block.getSize() };
+}
+
+juce::MemoryBlock stateBlob (OrvanePlayerProcessor& processor)
 {
     juce::MemoryBlock block;
     processor.getStateInformation (block);
-    const auto* bytes = static_cast<const uint8_t*> (block.getData());
-    return { bytes, bytes + block.getSize() };
+    return block;
+}
+
+Bytes savedState (OrvanePlayerProcessor& processor)
+{
+    return toBytes (stateBlob (processor));
 }
 
 void setParameter (OrvanePlayerProcessor& processor, const juce::String& id, float value)
@@ -149,6 +160,9 @@ void writeProcessorStateSeeds (const juce::File& root)
     OrvanePlayerProcessor single;
     single.installImage (orvane::fuzz::playableImage(), "PLAYABLE", "/disks/playable.w30");
     corpus.add ("single", savedState (single));
+    // Nesting just inside the refusal bound, and far past it, where the XML parser's stack once ran out.
+    corpus.add ("nested-shallow", toBytes (orvane::test::withNestedElements (stateBlob (single), 12)));
+    corpus.add ("nested-deep", toBytes (orvane::test::withNestedElements (stateBlob (single), 50000)));
 
     OrvanePlayerProcessor multi;
     multi.installImage (orvane::fuzz::foreignImage(), "FOREIGN", "/disks/foreign.s55");

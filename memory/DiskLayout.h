@@ -168,13 +168,18 @@ int read24 (const uint8_t* bytes);
 /** Writes a big-endian 24-bit number. */
 inline void write24 (uint8_t* bytes, int value) { bytes[0] = (uint8_t) (value >> 16); bytes[1] = (uint8_t) (value >> 8); bytes[2] = (uint8_t) value; }
 
+/** A 12-bit two's-complement value as an int, -2048..2047. */
+constexpr int signExtend12 (int v) { return (v ^ 0x800) - 0x800; }
+
+/** The first and second sample of a 3-byte pair. */
+inline int firstOfPair (const uint8_t* triple) { return signExtend12 ((triple[0] << 4) | (triple[1] >> 4)); }
+inline int secondOfPair (const uint8_t* triple) { return signExtend12 ((triple[2] << 4) | (triple[1] & 0x0F)); }
+
 /** Sample j of a bank (bytes from the bank's start) as a signed 12-bit value, -2048..2047. */
 inline int unpackSample (const uint8_t* bank, int j)
 {
     const uint8_t* triple = bank + 3 * (j / 2);
-    const int v = (j % 2 == 0) ? (triple[0] << 4) | (triple[1] >> 4)
-                               : (triple[2] << 4) | (triple[1] & 0x0F);
-    return v >= 2048 ? v - 4096 : v;
+    return j % 2 == 0 ? firstOfPair (triple) : secondOfPair (triple);
 }
 
 /** The engine's sample value for a 12-bit sample: -1.0 to 2047/2048. */

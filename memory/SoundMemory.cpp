@@ -157,9 +157,13 @@ bool SoundMemory::decode (std::string& error, bool allowEmpty)
     {
         auto& samples = waveBanks[bank];
         samples.resize ((size_t) samplesPerBank);
-        const uint8_t* packed = bytes + waveBankOffset (bank);
-        for (int j = 0; j < samplesPerBank; ++j)
-            samples[(size_t) j] = sampleToFloat (unpackSample (packed, j));
+        // Pair by pair, without a branch per sample: every decode runs this for 442,368 samples.
+        const uint8_t* triple = bytes + waveBankOffset (bank);
+        for (size_t j = 0; j < (size_t) samplesPerBank; j += 2, triple += 3)
+        {
+            samples[j] = sampleToFloat (firstOfPair (triple));
+            samples[j + 1] = sampleToFloat (secondOfPair (triple));
+        }
     }
 
     int presentTones = 0;

@@ -275,9 +275,18 @@ void OrvanePlayerProcessor::handleAsyncUpdate()
     if (! asyncPending.exchange (false))
         return;
 
-    const int pending = pendingProgram.load();
-    if (pending >= 0)
-        selectPatch (pending);
+    {
+        // A restore on the host's thread must not fall between reading the program and selecting it.
+        const juce::ScopedLock handBack (programHandBack);
+        int pending = pendingProgram.load();
+        if (pending >= 0)
+        {
+            selectPatch (pending);
+            // The parameter shows the program now. Left pending, it would outlive a later change of
+            // the parameter (host automation, a restored project) whenever no audio block came between.
+            pendingProgram.compare_exchange_strong (pending, -1);
+        }
+    }
     sendChangeMessage();
 }
 

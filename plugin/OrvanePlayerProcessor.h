@@ -125,6 +125,9 @@ private:
     void mergeKeyboardNotes (juce::MidiBuffer& midi, int numSamples);
 
     std::atomic<bool> asyncPending { false };
+    // Without an editor on Linux, the framework's message thread runs the hand-back of a program
+    // change while the host restores a state on its own thread.
+    juce::CriticalSection programHandBack;
 
     // The keyboard state makes a juce::MidiMessage of every event it is handed, which allocates
     // above 8 bytes (SysEx): it gets the block's short messages only, in buffers reserved ahead.

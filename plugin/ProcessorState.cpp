@@ -93,7 +93,11 @@ void OrvanePlayerProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement root (stateTag);
 
-    if (auto params = parameters.copyState().createXml())
+    auto parameterState = parameters.copyState();
+    const int pending = pendingProgram.load();
+    if (pending >= 0) // a program change the "patch" parameter has not shown yet: save what plays
+        parameterState.getChildWithProperty (parameterIdKey, "patch").setProperty (parameterValueKey, pending + 1, nullptr);
+    if (auto params = parameterState.createXml())
         root.addChildElement (params.release());
 
     auto* partsXml = root.createNewChildElement (partsTag);
@@ -176,6 +180,9 @@ void OrvanePlayerProcessor::setStateInformation (const void* data, int sizeInByt
             if (! std::isfinite ((double) param.getProperty (parameterValueKey)))
                 if (auto* current = parameters.getRawParameterValue (param.getProperty (parameterIdKey).toString()))
                     param.setProperty (parameterValueKey, current->load(), nullptr);
+        // The saved patch wins over a program change still waiting to be handed back.
+        const juce::ScopedLock handBack (programHandBack);
+        pendingProgram = -1;
         parameters.replaceState (tree);
     }
 

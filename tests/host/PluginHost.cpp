@@ -1,7 +1,21 @@
 #include "host/PluginHost.h"
 
+namespace juce
+{
+// The framework's own loop step, the one its modal loops use; these are off in this tree.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace host
 {
+void runMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
 juce::PluginDescription describePlugin()
 {
     juce::VST3PluginFormat format;

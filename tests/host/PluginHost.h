@@ -14,6 +14,9 @@ juce::PluginDescription describePlugin();
 /** A plug-in's own state blob in the form the VST3 host side stores and restores. */
 juce::MemoryBlock hostStateFor (const juce::MemoryBlock& pluginState);
 
+/** Runs the message loop for a while: the host's and the plug-in's timers and asynchronous messages. */
+void runMessages (int milliseconds = 100);
+
 /** The hosted parameter with this display name, or null. */
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance&, const juce::String& name);
 } // namespace host

@@ -67,11 +67,13 @@ TEST (ProcessorFrame, MidiProgramChangeIsFedBackToThePatchParameter)
 
     h.processor.handleUpdateNowIfNeeded();
     EXPECT_EQ (h.parameterValue ("patch"), 3.0f);
-    EXPECT_EQ (h.processor.pendingProgram.load(), 2);
+    EXPECT_EQ (h.processor.pendingProgram.load(), -1) << "the parameter shows the program";
 
+    // The host moves the parameter before any block caught up with the program change.
+    h.setParameter ("patch", 1.0f);
     h.block();
-    EXPECT_EQ (h.processor.pendingProgram.load(), -1);
-    EXPECT_EQ (h.processor.mainEngine.settings.patch, 2);
+    EXPECT_EQ (h.processor.mainEngine.settings.patch, 0);
+    EXPECT_EQ (h.processor.getCurrentProgram(), 0);
 }
 
 TEST (ProcessorFrame, BlockIsSilentWhileTheEngineLockIsHeld)

@@ -1,11 +1,13 @@
 #include "memory/DiskLayout.h"
 #include "plugin/ProcessorHarness.h"
 #include "support/MemoryImageBuilder.h"
+#include "support/NestedStateBlob.h"
 
 #include <gtest/gtest.h>
 
 using orvane::test::MemoryImageBuilder;
 using orvane::test::ProcessorHarness;
+using orvane::test::withNestedElements;
 
 namespace
 {
@@ -346,30 +348,6 @@ TEST (SavedState, EachSaveCarriesTheMemoryLoadedAtThatTime)
 }
 } // namespace
 
-/** A state blob of the given text, written byte for byte: the framework's writer could not make it. */
-juce::MemoryBlock rawBlob (const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.write ("VC2!", 4);
-    out.writeInt ((int) text.size() + 1);
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
-/** The saved document with `levels` elements nested inside its root, before the other children. */
-std::string nestedState (const juce::MemoryBlock& saved, int levels)
-{
-    const std::string text (static_cast<const char*> (saved.getData()) + 8);
-    const auto rootEnd = text.find ('>', text.find ("<OrvanePlayerState")) + 1;
-    std::string nested;
-    for (int i = 0; i < levels; ++i)
-        nested += "<a>";
-    for (int i = 0; i < levels; ++i)
-        nested += "</a>";
-    return text.substr (0, rootEnd) + nested + text.substr (rootEnd);
-}
-
 TEST (SavedState, DeeplyNestedTextIsRefusedBeforeItIsParsed)
 {
     ProcessorHarness source;
@@ -379,7 +357,7 @@ TEST (SavedState, DeeplyNestedTextIsRefusedBeforeItIsParsed)
 
     // A few levels deeper than the real document still loads.
     ProcessorHarness shallow;
-    restore (shallow.processor, rawBlob (nestedState (saved, 8)));
+    restore (shallow.processor, withNestedElements (saved, 8));
     EXPECT_EQ (shallow.processor.memoryName, "SAVED");
     EXPECT_EQ (shallow.parameterValue ("patch"), 2.0f);
 
@@ -391,9 +369,39 @@ TEST (SavedState, DeeplyNestedTextIsRefusedBeforeItIsParsed)
     ChangeCounter counter;
     h.processor.addChangeListener (&counter);
     for (int levels : { 50000, 200000 })
-        restore (h.processor, rawBlob (nestedState (saved, levels)));
+        restore (h.processor, withNestedElements (saved, levels));
     h.processor.dispatchPendingMessages();
     EXPECT_EQ (counter.count, 0);
     EXPECT_EQ (stateOf (h.processor), before);
     h.processor.removeChangeListener (&counter);
+}
+
+TEST (SavedState, SavesAndRestoresThePatchThatPlays)
+{
+    // A MIDI program change the "patch" parameter has not shown yet is what a save keeps.
+    ProcessorHarness a;
+    ASSERT_TRUE (a.processor.installImage (playableImage(), "DISK", {}));
+    a.setParameter ("patch", 3.0f);
+    juce::MidiBuffer programSeven;
+    programSeven.addEvent (juce::MidiMessage::programChange (1, 7), 0);
+    a.block (programSeven);
+    ProcessorHarness b;
+    restore (b.processor, stateOf (a.processor));
+    b.processor.handleUpdateNowIfNeeded();
+    EXPECT_EQ (b.parameterValue ("patch"), 8.0f);
+    EXPECT_EQ (b.processor.getCurrentProgram(), 7);
+
+    // A program change still waiting to be handed back when a state is restored loses to the saved patch.
+    OrvanePlayerProcessor savedOnFour;
+    savedOnFour.parameters.getParameter ("patch")->setValueNotifyingHost (3.0f / 15.0f);
+    const auto saved = stateOf (savedOnFour);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, 6), 0);
+    b.block (midi);
+    restore (b.processor, saved);
+    b.processor.handleUpdateNowIfNeeded();
+    b.block();
+    EXPECT_EQ (b.parameterValue ("patch"), 4.0f);
+    EXPECT_EQ (b.processor.mainEngine.settings.patch, 3);
+    EXPECT_EQ (b.processor.getCurrentProgram(), 3);
 }
