@@ -2,6 +2,7 @@
 // on the command line: one subfolder per fuzzer.
 
 #include "fuzz/FuzzImages.h"
+#include "library/IndexFile.h"
 #include "memory/BlankDisk.h"
 #include "memory/DiskLayout.h"
 #include "plugin/OrvanePlayerProcessor.h"
@@ -163,6 +164,25 @@ void writeProcessorStateSeeds (const juce::File& root)
         setParameter (multi, id, value);
     corpus.add ("multi", savedState (multi));
 }
+
+void writeDiskIndexSeeds (const juce::File& root)
+{
+    Corpus corpus (root, "disk_index");
+
+    juce::StringArray patches, tones;
+    for (int i = 0; i < orvane::indexfile::patchCount; ++i)
+        patches.add (i % 2 == 0 ? "PATCH " + juce::String (i) : juce::String());
+    for (int i = 0; i < orvane::indexfile::toneCount; ++i)
+        tones.add (i % 3 == 0 ? "TONE " + juce::String (i) : juce::String());
+
+    orvane::IndexEntries entries;
+    entries["/disks/a.img"] = { "/disks/a.img", 1700000000123, 737280, { { 0, "a.img", patches, tones } } };
+    entries[juce::String::fromUTF8 ("/disks/\"ü\"/🎹.iso")] = { juce::String::fromUTF8 ("/disks/\"ü\"/🎹.iso"), 1, 2,
+                                                                 { { 2, "AREA", patches, tones }, { 7, "", {}, {} } } };
+    entries["/disks/junk.img"] = { "/disks/junk.img", 5, 6, {} };
+    const auto text = orvane::indexfile::write (entries);
+    corpus.add ("index", { text.toRawUTF8(), text.toRawUTF8() + text.getNumBytesAsUTF8() });
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -183,5 +203,6 @@ int main (int argc, char** argv)
     writeSoundMemorySeeds (root);
     writeMemoryOperationSeeds (root);
     writeProcessorStateSeeds (root);
+    writeDiskIndexSeeds (root);
     return Corpus::failed ? 1 : 0;
 }

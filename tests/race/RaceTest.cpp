@@ -2,8 +2,13 @@
 // editor, the library and the host do to an instance. Under ThreadSanitizer any data race
 // between them stops the run; everywhere it checks that playback goes on throughout.
 
+#include "diskimage/DiskImage.h"
+#include "library/DiskIndex.h"
+#include "memory/SoundMemory.h"
 #include "plugin/OrvanePlayerProcessor.h"
 #include "support/MemoryImageBuilder.h"
+#include "support/MessagePump.h"
+#include "support/VolumeImageBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -165,5 +170,64 @@ TEST (AudioThreadRace, MessageThreadWorkNeverRacesTheAudioThread)
     EXPECT_GT (audio.soundingBlocks, 0);
     EXPECT_EQ (audio.nonFiniteBlocks, 0);
     EXPECT_NE (processor.memory, nullptr);
+}
+
+/** Counts the index's change messages. */
+struct ScanEnds : juce::ChangeListener
+{
+    explicit ScanEnds (orvane::DiskIndex& i) : index (i) { index.broadcaster.addChangeListener (this); }
+    ~ScanEnds() override { index.broadcaster.removeChangeListener (this); }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+
+    orvane::DiskIndex& index;
+    int count = 0;
+};
+
+TEST (IndexThreadRace, ScanRunsWhileTheMessageThreadOpensDecodesAndSearches)
+{
+    using orvane::test::VolumeImageBuilder;
+    const auto tree = juce::File ("~").getNonexistentChildFile ("race-tree", "");
+    ASSERT_TRUE (tree.createDirectory());
+
+    const auto disk = sineDisk (64.0);
+    for (int i = 0; i < 24; ++i)
+    {
+        const auto folder = tree.getChildFile ("folder " + juce::String (i % 4));
+        ASSERT_TRUE (folder.createDirectory());
+        orvane::test::writeFile (folder.getChildFile ("disk" + juce::String (i) + ".img"), disk);
+    }
+    VolumeImageBuilder cd;
+    for (int a = 0; a < 64; ++a)
+        cd.area (a, { "AREA " + std::to_string (a), "" });
+    cd.areaData (VolumeImageBuilder::firstDataSector, orvane::test::areaDataFromImage (disk));
+    const auto cdFile = tree.getChildFile ("set.iso");
+    orvane::test::writeFile (cdFile, cd.build());
+
+    orvane::DiskIndex index;
+    ScanEnds ends (index);
+    index.startScan (tree); // the first scan decodes everything, the second checks unchanged files
+
+    size_t hits = 0;
+    const auto deadline = juce::Time::getMillisecondCounter() + 120000;
+    for (int step = 0; ends.count < 2 && juce::Time::getMillisecondCounter() < deadline; ++step)
+    {
+        if (ends.count == 1 && ! index.isScanning())
+            index.startScan (tree);
+
+        const auto image = orvane::DiskImage::open (step % 2 == 0 ? cdFile : tree.getChildFile ("folder 1/disk1.img"));
+        juce::String error;
+        std::string decodeError;
+        juce::ignoreUnused (orvane::memory::SoundMemory::fromImage (image.loadArea (step % 8, error), decodeError, false));
+        hits += index.search ("sine", tree.getFullPathName()).size();
+        juce::ignoreUnused (index.getFilesDone(), index.isThreadRunning());
+
+        juce::dispatchNextMessageOnSystemQueue (true);
+    }
+
+    EXPECT_EQ (ends.count, 2);
+    EXPECT_EQ (index.search ("disk23", tree.getFullPathName()).size(), 1u);
+    EXPECT_EQ (index.search ("area 63", tree.getFullPathName()).size(), 1u);
+    EXPECT_GT (hits, 0u);
+    tree.deleteRecursively();
 }
 } // namespace

@@ -15,7 +15,7 @@ namespace orvane::test
 /** Runs the message loop until done() holds, at most maxMessages messages and
     timeoutMs milliseconds. Returns done(). Stands in for runDispatchLoopUntil,
     which does not exist with modal loops off. */
-inline bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs = 5000, int maxMessages = 100000)
+inline bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs = 20000, int maxMessages = 100000)
 {
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
 

@@ -1,0 +1,29 @@
+// Reads arbitrary text as the disk index file: whatever it holds, the index keeps only
+// absolute paths and exactly 16 patch and 32 tone names a volume, and writes back what it read.
+
+#include "fuzz/FuzzTarget.h"
+#include "library/IndexFile.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    namespace indexfile = orvane::indexfile;
+
+    const auto entries = indexfile::read (juce::String::createStringFromData (data, (int) size));
+    for (const auto& [path, entry] : entries)
+    {
+        FUZZ_CHECK (path == entry.path);
+        FUZZ_CHECK (juce::File::isAbsolutePath (path));
+        for (const auto& volume : entry.volumes)
+        {
+            FUZZ_CHECK (volume.patches.size() == indexfile::patchCount);
+            FUZZ_CHECK (volume.tones.size() == indexfile::toneCount);
+        }
+    }
+
+    const auto text = indexfile::write (entries);
+    FUZZ_CHECK (indexfile::write (indexfile::read (text)) == text);
+    return 0;
+}

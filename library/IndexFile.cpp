@@ -1,0 +1,177 @@
+#include "library/IndexFile.h"
+
+#include <optional>
+
+namespace orvane::indexfile
+{
+namespace
+{
+// Members may be missing (they read as empty or 0); present ones must have their type.
+bool isIntegerOrMissing (const juce::var& value)
+{
+    return value.isVoid() || value.isInt() || value.isInt64();
+}
+
+bool isStringOrMissing (const juce::var& value)
+{
+    return value.isVoid() || value.isString();
+}
+
+bool isArrayOrMissing (const juce::var& value)
+{
+    return value.isVoid() || value.isArray();
+}
+
+bool isObject (const juce::var& value)
+{
+    return value.getDynamicObject() != nullptr; // var::isObject is true for arrays too
+}
+
+/** Exactly count names; a name that is not a string reads as empty, keeping the slots in place. */
+juce::StringArray readNames (const juce::var& value, int count)
+{
+    juce::StringArray names;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& name = i < value.size() ? value[i] : juce::var();
+        names.add (name.isString() ? name.toString() : juce::String());
+    }
+    return names;
+}
+
+std::optional<IndexVolume> readVolume (const juce::var& value)
+{
+    const auto& number = value["volume"];
+    const auto& name = value["name"];
+    const auto& patches = value["patches"];
+    const auto& tones = value["tones"];
+    if (! isObject (value) || ! isIntegerOrMissing (number) || ! isStringOrMissing (name)
+        || ! isArrayOrMissing (patches) || ! isArrayOrMissing (tones))
+        return std::nullopt;
+
+    return IndexVolume { (int) number, name.toString(), readNames (patches, patchCount), readNames (tones, toneCount) };
+}
+
+std::optional<IndexEntry> readEntry (const juce::var& value)
+{
+    const auto& path = value["path"];
+    const auto& modified = value["modified"];
+    const auto& size = value["size"];
+    const auto& volumes = value["volumes"];
+    // A relative path would resolve against whatever folder the host runs in.
+    if (! isObject (value) || ! path.isString() || ! juce::File::isAbsolutePath (path.toString())
+        || ! isIntegerOrMissing (modified) || ! isIntegerOrMissing (size) || ! isArrayOrMissing (volumes))
+        return std::nullopt;
+
+    IndexEntry entry { path.toString(), (juce::int64) modified, (juce::int64) size, {} };
+    if (const auto* list = volumes.getArray())
+        for (const auto& v : *list)
+            if (auto volume = readVolume (v))
+                entry.volumes.push_back (std::move (*volume));
+    return entry;
+}
+
+void writeString (juce::MemoryOutputStream& out, const juce::String& text)
+{
+    // Byte-wise over the UTF-8: the bytes of multi-byte characters are all 0x80 or above.
+    out << '"';
+    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+    {
+        const auto byte = (unsigned char) *p;
+        if (byte == '"' || byte == '\\')
+            out << '\\' << (char) byte;
+        else if (byte < 0x20)
+            out << "\\u" << juce::String::toHexString ((int) byte).paddedLeft ('0', 4);
+        else
+            out.writeByte ((char) byte);
+    }
+    out << '"';
+}
+
+void writeNames (juce::MemoryOutputStream& out, const juce::StringArray& names)
+{
+    out << '[';
+    for (int i = 0; i < names.size(); ++i)
+    {
+        if (i > 0)
+            out << ',';
+        writeString (out, names[i]);
+    }
+    out << ']';
+}
+} // namespace
+
+bool fitsParser (const juce::String& text)
+{
+    int depth = 0, digits = 0;
+    bool inString = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (digits > 0 && (c == '.' || c == 'e' || c == 'E'))
+            return false; // its double reader overflows too, and the format has only integers
+        digits = ! inString && juce::CharacterFunctions::isDigit (c) ? digits + 1 : 0;
+        if (digits > maxDigits)
+            return false;
+
+        if (inString)
+        {
+            if (c == '\\' && ! p.isEmpty())
+                p.getAndAdvance();
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if ((c == '[' || c == '{') && ++depth > maxNesting)
+            return false;
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return true;
+}
+
+IndexEntries read (const juce::String& text)
+{
+    IndexEntries entries;
+    juce::var root;
+    if (! fitsParser (text) || juce::JSON::parse (text, root).failed())
+        return entries;
+
+    if (const auto* files = root["files"].getArray())
+        for (const auto& file : *files)
+            if (auto entry = readEntry (file))
+                entries[entry->path] = std::move (*entry);
+    return entries;
+}
+
+juce::String write (const IndexEntries& entries)
+{
+    juce::MemoryOutputStream out;
+    out << "{\"version\":1,\"files\":[";
+    bool firstFile = true;
+    for (const auto& [path, entry] : entries)
+    {
+        out << (firstFile ? "" : ",") << "{\"path\":";
+        firstFile = false;
+        writeString (out, entry.path);
+        out << ",\"modified\":" << entry.modified << ",\"size\":" << entry.size << ",\"volumes\":[";
+        bool firstVolume = true;
+        for (const auto& volume : entry.volumes)
+        {
+            out << (firstVolume ? "" : ",") << "{\"volume\":" << volume.volume << ",\"name\":";
+            firstVolume = false;
+            writeString (out, volume.name);
+            out << ",\"patches\":";
+            writeNames (out, volume.patches);
+            out << ",\"tones\":";
+            writeNames (out, volume.tones);
+            out << '}';
+        }
+        out << "]}";
+    }
+    out << "]}";
+    return out.toUTF8();
+}
+
+} // namespace orvane::indexfile

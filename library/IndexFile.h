@@ -1,0 +1,56 @@
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include <juce_core/juce_core.h>
+
+namespace orvane
+{
+
+/** One sound area of an indexed image that decoded. */
+struct IndexVolume
+{
+    int volume = 0;            // area index in the image's area list; 0 for a floppy
+    juce::String name;         // a floppy's file name, else the area's name
+    juce::StringArray patches; // 16 names, empty for an unused patch
+    juce::StringArray tones;   // 32 names, empty for a missing or unnamed tone
+};
+
+/** One indexed image file. */
+struct IndexEntry
+{
+    juce::String path;
+    juce::int64 modified = 0; // last-write time when indexed, ms since 1970
+    juce::int64 size = 0;     // bytes when indexed
+    std::vector<IndexVolume> volumes;
+};
+
+/** Keyed by full path, in code-point order. */
+using IndexEntries = std::map<juce::String, IndexEntry>;
+
+/** The index file's text: one JSON object on one line, UTF-8.
+    {"version":1,"files":[{"path","modified","size","volumes":[{"volume","name","patches","tones"}]}]} */
+namespace indexfile
+{
+constexpr int patchCount = 16;
+constexpr int toneCount = 32;
+constexpr int maxNesting = 6; // root, files, file, volumes, volume, names
+constexpr int maxDigits = 18;  // every int64 of the format fits
+
+/** The entries of an index text. The text is outside input: wrongly typed elements and
+    entries whose path is not absolute are skipped, name lists are cut or padded to 16 and 32,
+    and text the parser cannot take safely is refused whole (fitsParser). */
+IndexEntries read (const juce::String& text);
+
+/** Strings are written as UTF-8, escaping only quote, backslash and control characters:
+    JUCE's writer escapes characters beyond U+FFFF as pairs its parser cannot read back. */
+juce::String write (const IndexEntries& entries);
+
+/** False for text nested deeper than the format, or with a number of more than 18 digits
+    or with a fraction or exponent: JUCE 7.0.5's parser recurses per bracket (deep text
+    overflows the stack) and gathers digits in integers that overflow. */
+bool fitsParser (const juce::String& text);
+} // namespace indexfile
+
+} // namespace orvane

@@ -1,0 +1,11 @@
+#include "platform/Drives.h"
+
+namespace orvane::platform
+{
+
+juce::Array<Drive> listDrives()
+{
+    return { Drive { juce::File ("/"), {} } };
+}
+
+} // namespace orvane::platform

@@ -1,0 +1,288 @@
+#include "library/DiskIndex.h"
+
+#include "platform/FileAttributes.h"
+#include "support/MemoryImageBuilder.h"
+#include "support/MessagePump.h"
+#include "support/VolumeImageBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <thread>
+
+namespace
+{
+using orvane::DiskIndex;
+using orvane::test::MemoryImageBuilder;
+using orvane::test::VolumeImageBuilder;
+using Bytes = std::vector<uint8_t>;
+
+Bytes floppy (const std::string& patchName, const std::string& toneName)
+{
+    MemoryImageBuilder b;
+    b.tone (0).name (toneName).blocks (0, 0, 1).sine (64.0);
+    b.patch (0).name (patchName).mapA (0);
+    return b.build();
+}
+
+/** No tone with samples: a system disk, which does not decode as a sound disk. */
+Bytes systemDisk()
+{
+    return MemoryImageBuilder().build();
+}
+
+/** A CD image of areaCount areas named "AREA n", all on one data block except area 1,
+    which holds a system disk. */
+Bytes cdImage (int areaCount)
+{
+    constexpr auto soundData = VolumeImageBuilder::firstDataSector;
+    constexpr auto systemData = soundData + VolumeImageBuilder::areaSectors;
+    VolumeImageBuilder v;
+    v.volumeName (0, "SET");
+    for (int a = 0; a < areaCount; ++a)
+        v.area (a, { "AREA " + std::to_string (a), "", a == 1 ? systemData : soundData });
+    v.areaData (soundData, orvane::test::areaDataFromImage (floppy ("CD PATCH", "CD TONE")));
+    v.areaData (systemData, orvane::test::areaDataFromImage (systemDisk()));
+    return v.build();
+}
+
+/** A folder tree under the test's HOME, and the index file beside the settings. */
+class DiskIndexScan : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        indexFile.deleteFile();
+        ASSERT_TRUE (tree.createDirectory());
+    }
+    void TearDown() override
+    {
+        tree.deleteRecursively();
+        indexFile.deleteFile();
+    }
+
+    juce::File write (const juce::String& relativePath, const Bytes& bytes)
+    {
+        const auto file = tree.getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        orvane::test::writeFile (file, bytes);
+        return file;
+    }
+
+    orvane::IndexEntries saved() const { return orvane::indexfile::read (indexFile.loadFileAsString()); }
+
+    const juce::File indexFile = juce::File ("~/OrvanePlayer/OrvanePlayer-index.json");
+    const juce::File tree = juce::File ("~").getNonexistentChildFile ("tree", "");
+};
+
+/** Counts the index's change messages and notes whether it still said "scanning" at each. */
+struct ChangeRecorder : juce::ChangeListener
+{
+    explicit ChangeRecorder (DiskIndex& i)
+        : index (i)
+    {
+        index.broadcaster.addChangeListener (this);
+    }
+    ~ChangeRecorder() override { index.broadcaster.removeChangeListener (this); }
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        ++messages;
+        scanningAtMessage = index.isScanning();
+    }
+
+    DiskIndex& index;
+    int messages = 0;
+    bool scanningAtMessage = true;
+};
+
+juce::StringArray namesUnder (const juce::File& tree, const orvane::IndexEntries& entries)
+{
+    juce::StringArray names;
+    for (const auto& [path, entry] : entries)
+        names.add (juce::File (path).getRelativePathFrom (tree));
+    return names;
+}
+
+TEST_F (DiskIndexScan, StoresOnlyAreasThatDecode)
+{
+    write ("a.img", floppy ("LEAD", "SINE"));
+    write ("sys.img", systemDisk());
+    write ("junk.img", Bytes (5000, 0xA5));
+    write ("notes.txt", floppy ("TEXT", "TEXT"));
+    write ("sub/deeper/cd.iso", cdImage (300));
+
+    DiskIndex index;
+    ChangeRecorder recorder (index);
+    index.startScan (tree);
+    EXPECT_TRUE (index.isScanning());
+    ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&] { return recorder.messages > 0; }));
+
+    EXPECT_FALSE (recorder.scanningAtMessage); // the overlay must not stay on "INDEXING DISKS..."
+    EXPECT_EQ (index.getFilesDone(), 4);
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (indexFile.loadFileAsData (bytes) && bytes.getSize() > 2);
+    EXPECT_EQ (bytes[0], '{'); // no byte-order mark
+    EXPECT_EQ (bytes[bytes.getSize() - 1], '}'); // no final line break
+
+    const auto entries = saved();
+    EXPECT_EQ (namesUnder (tree, entries), juce::StringArray ({ "a.img", "junk.img", "sub/deeper/cd.iso", "sys.img" }));
+
+    const auto& a = entries.at (tree.getChildFile ("a.img").getFullPathName());
+    EXPECT_EQ (a.size, 737280);
+    EXPECT_EQ (a.modified, orvane::platform::lastWriteTimeMs (tree.getChildFile ("a.img")));
+    ASSERT_EQ (a.volumes.size(), 1u);
+    EXPECT_EQ (a.volumes[0].volume, 0);
+    EXPECT_EQ (a.volumes[0].name, "a.img");
+    EXPECT_EQ (a.volumes[0].patches[0], "LEAD");
+    EXPECT_EQ (a.volumes[0].patches[1], ""); // unused patch
+    EXPECT_EQ (a.volumes[0].tones[0], "SINE");
+    EXPECT_EQ (a.volumes[0].tones[1], ""); // missing tone
+
+    EXPECT_TRUE (entries.at (tree.getChildFile ("sys.img").getFullPathName()).volumes.empty());
+    EXPECT_TRUE (entries.at (tree.getChildFile ("junk.img").getFullPathName()).volumes.empty());
+
+    const auto& cd = entries.at (tree.getChildFile ("sub/deeper/cd.iso").getFullPathName()).volumes;
+    ASSERT_EQ (cd.size(), 299u); // area 1 holds a system disk
+    EXPECT_EQ (cd[0].name, "AREA 0");
+    EXPECT_EQ (cd[1].volume, 2);
+    EXPECT_EQ (cd[298].name, "AREA 299");
+    EXPECT_EQ (cd[298].patches[0], "CD PATCH");
+
+    EXPECT_EQ (index.search ("cd patch", tree.getFullPathName()).size(), 299u);
+}
+
+TEST_F (DiskIndexScan, RootThatIsNotAFolderStartsNothing)
+{
+    const auto file = write ("a.img", floppy ("LEAD", "SINE"));
+    DiskIndex index;
+    for (const auto& root : { tree.getChildFile ("missing"), file, juce::File() })
+    {
+        index.startScan (root);
+        EXPECT_FALSE (index.isScanning());
+        EXPECT_FALSE (index.isThreadRunning());
+    }
+}
+
+TEST_F (DiskIndexScan, WalkSkipsHiddenFilesEntersHiddenFoldersAndEndsOnLinksAndFifos)
+{
+    write ("a.img", floppy ("A", "A"));
+    write (".hidden.img", floppy ("H", "H"));
+    write (".folder/b.img", floppy ("B", "B"));
+    write ("sub/c.img", floppy ("C", "C"));
+    ASSERT_TRUE (tree.createSymbolicLink (tree.getChildFile ("sub/up"), false));
+    ASSERT_TRUE (tree.createSymbolicLink (tree.getChildFile (".folder/again"), false));
+    ASSERT_EQ (mkfifo (tree.getChildFile ("fifo.img").getFullPathName().toRawUTF8(), 0600), 0);
+
+    DiskIndex index;
+    const auto files = index.walk (tree);
+    ASSERT_TRUE (files.has_value());
+    juce::StringArray names;
+    for (const auto& f : *files)
+        names.add (f.getRelativePathFrom (tree));
+    names.sort (false);
+    EXPECT_EQ (names, juce::StringArray ({ ".folder/b.img", "a.img", "sub/c.img" }));
+
+    // The whole scan ends too, the FIFO never opened.
+    ChangeRecorder recorder (index);
+    index.startScan (tree);
+    ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&] { return recorder.messages > 0; }));
+    EXPECT_EQ (saved().size(), 3u);
+}
+
+TEST_F (DiskIndexScan, SameTimeAndSizeKeepTheNamesAndANewTimeDecodesAgain)
+{
+    // JUCE sets times in whole seconds on Linux, so the test works with whole seconds.
+    const juce::Time time (juce::int64{ 1700000000000 });
+    const auto file = write ("a.img", floppy ("LEAD", "SINE"));
+    ASSERT_TRUE (file.setLastModificationTime (time));
+
+    DiskIndex index;
+    index.checkFile (file);
+    ASSERT_EQ (index.search ("lead", "").size(), 1u);
+
+    write ("a.img", Bytes (737280, 0)); // same size, no longer a sound disk
+    ASSERT_TRUE (file.setLastModificationTime (time));
+    index.checkFile (file);
+    EXPECT_EQ (index.search ("lead", "").size(), 1u); // not opened again
+
+    ASSERT_TRUE (file.setLastModificationTime (time + juce::RelativeTime::seconds (2)));
+    index.checkFile (file);
+    EXPECT_TRUE (index.search ("lead", "").empty());
+}
+
+TEST_F (DiskIndexScan, FileGoneAtItsCheckKeepsItsEntry)
+{
+    const auto file = write ("a.img", floppy ("LEAD", "SINE"));
+    DiskIndex index;
+    index.checkFile (file);
+
+    const auto files = index.walk (tree);
+    ASSERT_TRUE (files.has_value() && files->size() == 1);
+    ASSERT_TRUE (file.deleteFile());
+    index.checkFile ((*files)[0]);
+    index.save();
+
+    EXPECT_EQ (index.search ("lead", "").size(), 1u);
+    EXPECT_EQ (DiskIndex().search ("lead", "").size(), 1u);
+}
+
+TEST_F (DiskIndexScan, AStopEndsTheWalkWithNothingAndAFileWithNoEntry)
+{
+    orvane::IndexEntries old;
+    old["/gone/old.img"] = { "/gone/old.img", 1, 2, {} };
+    indexFile.getParentDirectory().createDirectory();
+    ASSERT_TRUE (indexFile.replaceWithText (orvane::indexfile::write (old)));
+
+    const auto a = write ("a.img", floppy ("LEAD", "SINE"));
+    const auto cd = write ("cd.iso", cdImage (8));
+
+    DiskIndex index;
+    index.checkFile (a);
+    index.signalThreadShouldExit(); // as the destructor does, in the middle of the checks
+    EXPECT_FALSE (index.walk (tree).has_value());
+    index.checkFile (cd);
+    index.save();
+
+    juce::StringArray paths;
+    for (const auto& [path, entry] : saved())
+        paths.add (path);
+    juce::StringArray expected ("/gone/old.img");
+    expected.add (a.getFullPathName());
+    EXPECT_EQ (paths, expected);
+}
+
+TEST_F (DiskIndexScan, TwoIndexesSavingOneFileLeaveItLoadable)
+{
+    DiskIndex first, second;
+    first.checkFile (write ("a.img", floppy ("A", "A")));
+    second.checkFile (write ("b.img", floppy ("B", "B")));
+    second.checkFile (write ("c.img", floppy ("C", "C")));
+    first.save();
+
+    // Another host saving while this one loads: every load finds one whole file.
+    constexpr int saves = 300;
+    std::thread one (
+        [&]
+        {
+            for (int i = 0; i < saves; ++i)
+                first.save();
+        });
+    std::thread two (
+        [&]
+        {
+            for (int i = 0; i < saves; ++i)
+                second.save();
+        });
+    int failedLoads = 0;
+    for (int i = 0; i < saves; ++i)
+        if (const auto volumes = DiskIndex().search ("img", "").size(); volumes != 1 && volumes != 2)
+            ++failedLoads;
+    one.join();
+    two.join();
+
+    EXPECT_EQ (failedLoads, 0);
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+#include "library/IndexFile.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+namespace indexfile = orvane::indexfile;
+using orvane::IndexEntries;
+using orvane::IndexEntry;
+using orvane::IndexVolume;
+
+juce::StringArray names (const juce::String& prefix, int count)
+{
+    juce::StringArray result;
+    for (int i = 0; i < count; ++i)
+        result.add (i % 3 == 0 ? juce::String() : prefix + juce::String (i));
+    return result;
+}
+
+IndexEntries sampleEntries()
+{
+    const auto emoji = juce::String::fromUTF8 ("/disks/🎹 Ünïcödé/set \"one\" \\ \t.iso");
+    IndexEntries entries;
+    entries["/disks/a.img"] = { "/disks/a.img", 1700000000123, 737280, { { 0, "a.img", names ("P", 16), names ("T", 32) } } };
+    entries[emoji] = { emoji,
+                      1,
+                      2,
+                      { { 3, juce::String::fromUTF8 ("CAFÉ 𝄞\n"), names ("P", 16), names ("T", 32) },
+                       { 9, "", names ("Q", 16), names ("U", 32) } } };
+    entries["/disks/junk.img"] = { "/disks/junk.img", 5, 6, {} };
+    return entries;
+}
+
+void expectSame (const IndexEntries& a, const IndexEntries& b)
+{
+    ASSERT_EQ (a.size(), b.size());
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+    {
+        EXPECT_EQ (i->first, j->first);
+        EXPECT_EQ (i->second.path, j->second.path);
+        EXPECT_EQ (i->second.modified, j->second.modified);
+        EXPECT_EQ (i->second.size, j->second.size);
+        ASSERT_EQ (i->second.volumes.size(), j->second.volumes.size());
+        for (size_t v = 0; v < i->second.volumes.size(); ++v)
+        {
+            EXPECT_EQ (i->second.volumes[v].volume, j->second.volumes[v].volume);
+            EXPECT_EQ (i->second.volumes[v].name, j->second.volumes[v].name);
+            EXPECT_EQ (i->second.volumes[v].patches, j->second.volumes[v].patches);
+            EXPECT_EQ (i->second.volumes[v].tones, j->second.volumes[v].tones);
+        }
+    }
+}
+
+TEST (IndexFile, WritesOneLineWithTheKeysInOrder)
+{
+    IndexEntries entries;
+    juce::StringArray patches, tones;
+    patches.add ("PIANO");
+    for (int i = 1; i < 16; ++i)
+        patches.add ({});
+    for (int i = 0; i < 32; ++i)
+        tones.add ({});
+    entries["/d/a.img"] = { "/d/a.img", 1700000000123, 737280, { { 0, "a.img", patches, tones } } };
+    entries["/d/b.img"] = { "/d/b.img", 0, 10, {} };
+
+    const auto emptyNames = [] (int count) { return juce::String::repeatedString (",\"\"", count); };
+    EXPECT_EQ (indexfile::write (entries),
+               "{\"version\":1,\"files\":["
+               "{\"path\":\"/d/a.img\",\"modified\":1700000000123,\"size\":737280,\"volumes\":["
+               "{\"volume\":0,\"name\":\"a.img\",\"patches\":[\"PIANO\"" +
+                   emptyNames (15) + "],\"tones\":[\"\"" + emptyNames (31) +
+                   "]}]},"
+                   "{\"path\":\"/d/b.img\",\"modified\":0,\"size\":10,\"volumes\":[]}]}");
+}
+
+TEST (IndexFile, ReadsBackWhatItWrites)
+{
+    const auto entries = sampleEntries();
+    const auto text = indexfile::write (entries);
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    EXPECT_TRUE (text.contains (juce::String::fromUTF8 ("🎹"))); // UTF-8 as it stands, no surrogate escapes
+    expectSame (indexfile::read (text), entries);
+}
+
+TEST (IndexFile, DamagedTextKeepsOnlyWellFormedEntries)
+{
+    const juce::String v1 = "{\"volume\":1,\"name\":\"V\",\"patches\":[],\"tones\":[]}";
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        juce::StringArray paths;
+    };
+    const Case cases[] = {
+        { "not JSON", "{\"version\":1,\"files\":[", {} },
+        { "empty", "", {} },
+        { "files not an array", "{\"files\":{\"path\":\"/d/a.img\"}}", {} },
+        { "root an array", "[{\"path\":\"/d/a.img\"}]", {} },
+        { "file not an object", "{\"files\":[1,\"/d/x.img\",{\"path\":\"/d/a.img\"}]}", { "/d/a.img" } },
+        { "path not a string", "{\"files\":[{\"path\":5},{\"path\":\"/d/a.img\"}]}", { "/d/a.img" } },
+        { "relative path", "{\"files\":[{\"path\":\"disks/a.img\"},{\"path\":\"a.img\"},{\"path\":\"/d/b.img\"}]}",
+          { "/d/b.img" } },
+        { "modified a string", "{\"files\":[{\"path\":\"/d/a.img\",\"modified\":\"1\"},{\"path\":\"/d/b.img\"}]}",
+          { "/d/b.img" } },
+        { "volumes an object",
+          "{\"files\":[{\"path\":\"/d/a.img\",\"volumes\":{}},{\"path\":\"/d/b.img\",\"volumes\":[]}]}",
+          { "/d/b.img" } },
+        { "a path twice", "{\"files\":[{\"path\":\"/d/a.img\",\"size\":1},{\"path\":\"/d/a.img\",\"size\":2}]}",
+          { "/d/a.img" } },
+        { "six levels", "{\"files\":[{\"path\":\"/d/a.img\",\"volumes\":[" + v1 + "]}]}", { "/d/a.img" } },
+        { "seven levels", "{\"files\":[{\"path\":\"/d/a.img\",\"volumes\":[{\"patches\":[[]]}]}]}", {} },
+        { "deep brackets", juce::String::repeatedString ("[", 200000), {} },
+        { "brackets inside a string", "{\"files\":[{\"path\":\"/d/[[[[[[[[{{{{\\\"]]]\"}]}", { "/d/[[[[[[[[{{{{\"]]]" } },
+        // The parser's integers overflow on long numbers; the format has only integers.
+        { "18 digits", "{\"files\":[{\"path\":\"/d/a.img\",\"size\":999999999999999999}]}", { "/d/a.img" } },
+        { "22 digits", "{\"files\":[{\"path\":\"/d/a.img\",\"size\":7777777777777777777777}]}", {} },
+        { "an exponent", "{\"files\":[{\"path\":\"/d/a.img\",\"size\":0e9359193591}]}", {} },
+        { "a fraction", "{\"files\":[{\"path\":\"/d/a.img\",\"size\":1.5}]}", {} },
+        { "digits in a string", "{\"files\":[{\"path\":\"/d/7777777777777777777777.5e9\"}]}",
+          { "/d/7777777777777777777777.5e9" } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto entries = indexfile::read (c.text);
+        juce::StringArray got;
+        for (const auto& [path, entry] : entries)
+            got.add (path);
+        EXPECT_EQ (got, c.paths) << c.what;
+    }
+
+    const auto twice = indexfile::read (cases[9].text);
+    EXPECT_EQ (twice.at ("/d/a.img").size, 2); // the later object wins
+}
+
+TEST (IndexFile, VolumesKeepExactly16PatchAnd32ToneNames)
+{
+    juce::String patches, tones;
+    for (int i = 0; i < 20; ++i)
+        patches << (i > 0 ? "," : "") << "\"P" << i << "\"";
+    const auto text = "{\"files\":[{\"path\":\"/d/a.img\",\"volumes\":["
+                      "{\"volume\":2,\"name\":\"N\",\"patches\":[" +
+                      patches +
+                      "],\"tones\":[\"T0\",7,\"T2\"]},"
+                      "{\"volume\":\"x\",\"name\":\"BAD\"},{\"name\":\"DEFAULTS\"},[]]}]}";
+
+    const auto entries = indexfile::read (text);
+    const auto& volumes = entries.at ("/d/a.img").volumes;
+    ASSERT_EQ (volumes.size(), 2u); // the wrongly typed volume and the array are skipped
+    EXPECT_EQ (volumes[0].volume, 2);
+    ASSERT_EQ (volumes[0].patches.size(), 16);
+    EXPECT_EQ (volumes[0].patches[15], "P15");
+    ASSERT_EQ (volumes[0].tones.size(), 32);
+    EXPECT_EQ (volumes[0].tones[0], "T0");
+    EXPECT_EQ (volumes[0].tones[1], ""); // not a string: empty, the slots stay in place
+    EXPECT_EQ (volumes[0].tones[2], "T2");
+    EXPECT_EQ (volumes[0].tones[31], "");
+    EXPECT_EQ (volumes[1].name, "DEFAULTS");
+    EXPECT_EQ (volumes[1].volume, 0);
+    EXPECT_EQ (volumes[1].patches.size(), 16);
+}
+
+} // namespace
