@@ -66,13 +66,6 @@ namespace
     constexpr int areaWordsAt = memory::layout::parameterBlockSize;
     constexpr int areaWordPairs = 0x36000;
 
-    bool isRegularFile (const juce::File& file)
-    {
-        // Anything else (a FIFO, a device) could block or never end when read.
-        std::error_code ec;
-        return std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toStdString()), ec);
-    }
-
     bool readAt (juce::InputStream& in, juce::int64 position, uint8_t* destination, juce::int64 count)
     {
         if (! in.setPosition (position))
@@ -320,6 +313,12 @@ bool DiskImage::readLogical (juce::InputStream& in, juce::int64 logicalOffset, u
     }
 
     return true;
+}
+
+bool isRegularFile (const juce::File& file)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toStdString()), ec);
 }
 
 bool DiskImage::isSupportedFile (const juce::File& file)

@@ -4,6 +4,7 @@
 #include "ui/OrvanePlayerEditor.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -102,6 +103,11 @@ void OrvanePlayerProcessor::prepareToPlay (double newSampleRate, int)
     for (auto& state : characterState)
         state = {};
 
+    // A stored event is a 32-bit time, a 16-bit size and its bytes.
+    constexpr size_t shortEventBytes = sizeof (int32_t) + sizeof (uint16_t) + 3;
+    keyboardMidi.ensureSize (keyboardEventCapacity * shortEventBytes);
+    injectedMidi.ensureSize (keyboardEventCapacity * shortEventBytes);
+
     const juce::SpinLock::ScopedLockType lock (engineLock);
     mainEngine.setSampleRate (newSampleRate);
     auditionEngine.setSampleRate (newSampleRate);
@@ -157,7 +163,7 @@ void OrvanePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
     buffer.clear();
-    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+    mergeKeyboardNotes (midi, numSamples);
 
     const juce::SpinLock::ScopedTryLockType lock (engineLock);
     if (! lock.isLocked())
@@ -209,6 +215,59 @@ void OrvanePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         asyncPending = true;
         triggerAsyncUpdate();
     }
+}
+
+namespace
+{
+bool isShortMessage (const juce::MidiMessageMetadata& event) noexcept
+{
+    return event.numBytes <= 3;
+}
+
+bool sameEvent (const juce::MidiMessageMetadata& a, const juce::MidiMessageMetadata& b) noexcept
+{
+    return a.samplePosition == b.samplePosition && a.numBytes == b.numBytes
+           && std::memcmp (a.data, b.data, (size_t) a.numBytes) == 0;
+}
+} // namespace
+
+void OrvanePlayerProcessor::mergeKeyboardNotes (juce::MidiBuffer& midi, int numSamples)
+{
+    keyboardMidi.clear();
+    for (const auto event : midi)
+        if (isShortMessage (event) && keyboardMidi.getNumEvents() < keyboardEventCapacity)
+            keyboardMidi.addEvent (event.data, event.numBytes, event.samplePosition);
+    const int copied = keyboardMidi.getNumEvents();
+
+    keyboardState.processNextMidiBuffer (keyboardMidi, 0, numSamples, true);
+    if (keyboardMidi.getNumEvents() == copied)
+        return;
+
+    // The call put the on-screen keyboard's notes among the copies, each after the events of its
+    // own time; walking the copies alongside picks out the added ones for the engine.
+    injectedMidi.clear();
+    auto host = midi.cbegin();
+    int matched = 0;
+    const auto nextCopy = [&]
+    {
+        while (host != midi.cend() && ! isShortMessage (*host))
+            ++host;
+    };
+    nextCopy();
+    for (const auto event : keyboardMidi)
+    {
+        if (matched < copied && host != midi.cend() && sameEvent (event, *host))
+        {
+            ++matched;
+            ++host;
+            nextCopy();
+        }
+        else
+        {
+            injectedMidi.addEvent (event.data, event.numBytes, event.samplePosition);
+        }
+    }
+    midi.addEvents (injectedMidi, 0, -1, 0);
 }
 
 void OrvanePlayerProcessor::handleAsyncUpdate()

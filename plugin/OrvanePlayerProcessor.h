@@ -75,6 +75,8 @@ public:
     bool loadImageFile (const juce::File& file);
     void newMemory();
     void restorePartSet();
+    /** Shows text on the main LCD and broadcasts the change. */
+    void setStatus (const juce::String& text);
 
     // Memory edits and audition (message thread).
     std::vector<uint8_t> copyImageBytes() const;
@@ -118,11 +120,16 @@ public:
 private:
     static BusesProperties createBusesProperties();
     void handleAsyncUpdate() override;
-    void setStatus (const juce::String& text);
     orvane::EngineSettings makeEngineSettings() noexcept;
     orvane::OutputChannels makeOutputChannels (juce::AudioBuffer<float>& buffer) const noexcept;
+    void mergeKeyboardNotes (juce::MidiBuffer& midi, int numSamples);
 
     std::atomic<bool> asyncPending { false };
+
+    // The keyboard state makes a juce::MidiMessage of every event it is handed, which allocates
+    // above 8 bytes (SysEx): it gets the block's short messages only, in buffers reserved ahead.
+    static constexpr int keyboardEventCapacity = 4096;
+    juce::MidiBuffer keyboardMidi, injectedMidi;
     juce::String encodedMemory; // the saved form of memory's image; empty until first saved
 
     struct RawParameters

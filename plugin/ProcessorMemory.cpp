@@ -2,6 +2,7 @@
 
 #include "plugin/OrvanePlayerProcessor.h"
 
+#include "diskimage/DiskImage.h"
 #include "diskimage/FloppyImage.h"
 #include "memory/BlankDisk.h"
 #include "memory/DiskLayout.h"
@@ -95,6 +96,11 @@ bool OrvanePlayerProcessor::loadImageBytes (const std::vector<uint8_t>& bytes, c
 bool OrvanePlayerProcessor::loadImageFile (const juce::File& file)
 {
     const auto name = file.getFileName();
+    if (! orvane::isRegularFile (file))
+    {
+        setStatus ("Could not read " + name);
+        return false;
+    }
 
     // A hard-disk or CD image can be gigabytes: refuse it before reading anything.
     if (file.getSize() > orvane::maxFloppyFileBytes)
@@ -104,7 +110,7 @@ bool OrvanePlayerProcessor::loadImageFile (const juce::File& file)
     }
 
     juce::MemoryBlock block;
-    if (! file.existsAsFile() || ! file.loadFileAsData (block))
+    if (! file.loadFileAsData (block))
     {
         setStatus ("Could not read " + name);
         return false;

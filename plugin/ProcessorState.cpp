@@ -3,6 +3,7 @@
 #include "plugin/OrvanePlayerProcessor.h"
 
 #include "memory/DiskLayout.h"
+#include "plugin/NestingDepth.h"
 
 #include <cmath>
 
@@ -21,9 +22,12 @@ constexpr int imageSize = orvane::memory::layout::imageSize;
 // a size prefix beyond this is damage, not data.
 constexpr int maxEncodedDataBytes = 2 * imageSize;
 
+// The state document is three levels deep; the framework's reader recurses once per level.
+constexpr int maxStateDepth = 16;
+
 /** The framework's XML state blob, or nothing. Text that is not valid UTF-8 is refused
     unparsed: the framework's parser can step past the end of a string that holds a broken
-    multi-byte sequence. */
+    multi-byte sequence. So is text nested deep enough to overflow the parser's stack. */
 std::unique_ptr<juce::XmlElement> xmlFromBlob (const void* data, int sizeInBytes)
 {
     constexpr int headerBytes = 8; // magic, then the 32-bit little-endian text length
@@ -32,7 +36,9 @@ std::unique_ptr<juce::XmlElement> xmlFromBlob (const void* data, int sizeInBytes
 
     const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     const auto* text = static_cast<const char*> (data) + headerBytes;
-    if (textLength > 0 && ! juce::CharPointer_UTF8::isValidString (text, juce::jmin (sizeInBytes - headerBytes, textLength)))
+    const auto length = juce::jmin (sizeInBytes - headerBytes, textLength);
+    if (textLength > 0
+        && (! juce::CharPointer_UTF8::isValidString (text, length) || orvane::exceedsNestingDepth (text, (size_t) length, maxStateDepth)))
         return {};
 
     return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

@@ -78,4 +78,10 @@ int LcdCanvas::drawText (int x, int y, const juce::String& text, bool lit, int s
 
     return x;
 }
+
+void LcdCanvas::drawBadge (int x, int y, int badgeWidth, const juce::String& text)
+{
+    fillRect (x, y - 1, badgeWidth, 9, true);
+    drawText (x + 1, y, text, false, 1);
+}
 } // namespace ui

@@ -36,5 +36,10 @@ struct LcdCanvas
         (inverted text over a lit area). Returns the x just after the text,
         counting the full advance even where the text is clipped. */
     int drawText (int x, int y, const juce::String& text, bool lit, int scale);
+
+    /** Lights rows y - 1 to y + 7 over columns x to x + badgeWidth - 1, then draws
+        the text unlit at (x + 1, y), uncut: what runs past the badge is unlit
+        on unlit and does not show. */
+    void drawBadge (int x, int y, int badgeWidth, const juce::String& text);
 };
 } // namespace ui

@@ -42,14 +42,8 @@ juce::String fitText (const juce::String& text, int n)
     return firstChars (text, n).paddedRight (' ', n);
 }
 
-juce::String firstChars (const juce::String& text, int n)
-{
-    return text.substring (0, n);
-}
-
 void drawInvertedLine (LcdCanvas& canvas, int y, int width, const juce::String& text)
 {
-    canvas.fillRect (0, y - 1, width, 9, true);
-    canvas.drawText (1, y, text, false, 1);
+    canvas.drawBadge (0, y, width, text);
 }
 } // namespace ui::libraryText

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/LcdCanvas.h"
+#include "ui/LcdText.h"
 
 #include <juce_core/juce_core.h>
 
@@ -24,8 +25,7 @@ juce::String twoDigits (int n);
 /** The first n characters, right-padded with spaces to exactly n. */
 juce::String fitText (const juce::String& text, int n);
 
-/** The first n characters. */
-juce::String firstChars (const juce::String& text, int n);
+using ui::firstChars;
 
 /** A full-width inverted line: lights rows y - 1 to y + 7 over columns 0 to
     width - 1, then draws text unlit at (1, y). */

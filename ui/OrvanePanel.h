@@ -58,6 +58,8 @@ public:
     void setToggleParameter (const juce::String& parameterId, bool on);
     void setChoiceParameter (const juce::String& parameterId, int index);
     void showVoiceModeMenu();
+    juce::PopupMenu makeVoiceModeMenu();
+    void voiceModeChosen (int result); // the menu's item id; 0 when dismissed
     void selectPatch (int patch);     // 0..15
     void stepTone (int direction);    // +1 or -1
     void selectTone (int tone);       // 0..95

@@ -1,5 +1,25 @@
 #include "ui/OrvanePanel.h"
 
+#include "diskimage/DiskImage.h"
+#include "diskimage/FloppyImage.h"
+#include "engine/VoiceReservations.h"
+#include "ui/LcdText.h"
+
+namespace
+{
+constexpr int fixedModeCount = 22; // V1..V22; menu ids are the voice mode index + 1
+
+/** "A8 B8" for V8: part letter and voice count, parts without voices left out. */
+juce::String reservationLabel (int mode)
+{
+    juce::StringArray parts;
+    for (int part = 0; part < OrvanePlayerProcessor::numParts; ++part)
+        if (const auto voices = orvane::voiceReservations[mode - 1][part]; voices > 0)
+            parts.add (ui::partLetter (part) + juce::String (voices));
+    return parts.joinIntoString (" ");
+}
+} // namespace
+
 void OrvanePanel::refreshControls()
 {
     auto raw = [this] (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); };
@@ -38,21 +58,114 @@ void OrvanePanel::selectTone (int tone)
     zoneStrip.repaint();
 }
 
-void OrvanePanel::setPlayMode (int) {}
-
-void OrvanePanel::setToggleParameter (const juce::String&, bool) {}
-
-void OrvanePanel::setChoiceParameter (const juce::String&, int) {}
-
-void OrvanePanel::showVoiceModeMenu() {}
-
-void OrvanePanel::selectPatch (int) {}
-
-void OrvanePanel::stepTone (int) {}
-
-bool OrvanePanel::isInterestedInFileDrag (const juce::StringArray&)
+void OrvanePanel::setPlayMode (int mode)
 {
-    return false;
+    setChoiceParameter ("mode", mode);
+    syncFromProcessor();
 }
 
-void OrvanePanel::filesDropped (const juce::StringArray&, int, int) {}
+void OrvanePanel::setToggleParameter (const juce::String& parameterId, bool on)
+{
+    if (auto* parameter = processor.parameters.getParameter (parameterId))
+        parameter->setValueNotifyingHost (on ? 1.0f : 0.0f);
+
+    refreshControls();
+}
+
+void OrvanePanel::setChoiceParameter (const juce::String& parameterId, int index)
+{
+    if (auto* parameter = processor.parameters.getParameter (parameterId))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (index)));
+
+    refreshControls();
+}
+
+juce::PopupMenu OrvanePanel::makeVoiceModeMenu()
+{
+    const auto* parameter = processor.parameters.getParameter ("voicemode");
+    const auto current = juce::roundToInt (parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue())));
+
+    juce::PopupMenu fixed;
+    for (int n = 1; n <= fixedModeCount; ++n)
+        fixed.addItem (n + 2, "V" + juce::String (n) + "   " + reservationLabel (n), true, current == n + 1);
+
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("Voice Mode");
+    menu.addItem (1, "VAL - shared, last note priority", true, current == 0);
+    menu.addItem (2, "VAF - shared, first note priority", true, current == 1);
+    menu.addSubMenu ("Fixed per part (Multi mode)", fixed, true, nullptr, current > 1);
+    return menu;
+}
+
+void OrvanePanel::voiceModeChosen (int result)
+{
+    if (result > 0)
+    {
+        auto* parameter = processor.parameters.getParameter ("voicemode");
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (result - 1)));
+    }
+
+    refreshControls();
+}
+
+void OrvanePanel::showVoiceModeMenu()
+{
+    // A host may close the editor while the menu is open: the callback then
+    // runs later on a deleted panel unless it checks first.
+    makeVoiceModeMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&voiceModeKey),
+                                       [panel = juce::Component::SafePointer<OrvanePanel> (this)] (int result)
+                                       {
+                                           if (panel != nullptr)
+                                               panel->voiceModeChosen (result);
+                                       });
+}
+
+void OrvanePanel::selectPatch (int patch)
+{
+    if (processor.isMultiMode())
+        processor.setPartPatch (processor.selectedPart, patch);
+    else
+        processor.selectPatch (patch);
+}
+
+void OrvanePanel::stepTone (int direction)
+{
+    const auto* memory = processor.memory.get();
+    if (memory == nullptr)
+        return;
+
+    const auto count = memory->hasRomTones ? 96 : 32;
+
+    for (int i = 1; i <= count; ++i)
+    {
+        const auto k = ((displayedTone + direction * i) % count + count) % count;
+        const auto& tone = *memory->getTone (k);
+
+        if (tone.present || (k >= 32 && ! tone.name.empty()))
+        {
+            selectTone (k);
+            return;
+        }
+    }
+}
+
+bool OrvanePanel::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return files.size() == 1 && ! juce::File (files[0]).isDirectory();
+}
+
+void OrvanePanel::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (files.isEmpty())
+        return;
+
+    const juce::File file (files[0]);
+    const auto image = orvane::DiskImage::open (file);
+
+    if (image.kind == orvane::DiskImage::volumeImage && image.error.isEmpty())
+        library.openDroppedImage (file);
+    else if (image.error.isNotEmpty() && file.getSize() > orvane::maxFloppyFileBytes)
+        processor.setStatus (file.getFileName() + ": " + image.error); // too big for the floppy path to explain
+    else
+        processor.loadImageFile (file);
+}

@@ -1,13 +1,19 @@
 #include "memory/BlankDisk.h"
 #include "plugin/ProcessorHarness.h"
 #include "support/MemoryImageBuilder.h"
+#include "support/RunOrGiveUp.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
 using orvane::test::MemoryImageBuilder;
 using orvane::test::ProcessorHarness;
+using orvane::test::runOrGiveUp;
 
 namespace
 {
@@ -78,6 +84,26 @@ TEST (MemoryInstall, RefusedImagesKeepThePreviousMemory)
     EXPECT_EQ (h.processor.statusMessage, "Could not read missing.img");
     EXPECT_EQ (h.processor.memory.get(), previous);
 }
+
+#if ! JUCE_WINDOWS
+TEST (MemoryInstall, FifosAndDevicesAreRefusedBeforeAnythingOpensThem)
+{
+    const juce::TemporaryFile temporary (".img");
+    const auto fifo = temporary.getFile();
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0); // no writer ever opens it
+
+    for (const auto& file : { fifo, juce::File ("/dev/zero"), juce::File ("/dev/null") })
+    {
+        ProcessorHarness h;
+        ASSERT_TRUE (h.processor.installImage (playableImage(), "KEEP", {}));
+        bool loaded = true;
+        runOrGiveUp ([&] { loaded = h.processor.loadImageFile (file); });
+        EXPECT_FALSE (loaded);
+        EXPECT_EQ (h.processor.statusMessage, "Could not read " + file.getFileName());
+        EXPECT_EQ (h.processor.memoryName, "KEEP");
+    }
+}
+#endif
 
 TEST (MemoryInstall, HugeFilesAreRefusedWithoutReadingThem)
 {

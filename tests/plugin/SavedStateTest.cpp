@@ -345,3 +345,55 @@ TEST (SavedState, EachSaveCarriesTheMemoryLoadedAtThatTime)
     EXPECT_EQ (restored.processor.memory->memo, "Z");
 }
 } // namespace
+
+/** A state blob of the given text, written byte for byte: the framework's writer could not make it. */
+juce::MemoryBlock rawBlob (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt ((int) text.size() + 1);
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+/** The saved document with `levels` elements nested inside its root, before the other children. */
+std::string nestedState (const juce::MemoryBlock& saved, int levels)
+{
+    const std::string text (static_cast<const char*> (saved.getData()) + 8);
+    const auto rootEnd = text.find ('>', text.find ("<OrvanePlayerState")) + 1;
+    std::string nested;
+    for (int i = 0; i < levels; ++i)
+        nested += "<a>";
+    for (int i = 0; i < levels; ++i)
+        nested += "</a>";
+    return text.substr (0, rootEnd) + nested + text.substr (rootEnd);
+}
+
+TEST (SavedState, DeeplyNestedTextIsRefusedBeforeItIsParsed)
+{
+    ProcessorHarness source;
+    ASSERT_TRUE (source.processor.installImage (playableImage(), "SAVED", {}));
+    source.setParameter ("patch", 2.0f);
+    const auto saved = stateOf (source.processor);
+
+    // A few levels deeper than the real document still loads.
+    ProcessorHarness shallow;
+    restore (shallow.processor, rawBlob (nestedState (saved, 8)));
+    EXPECT_EQ (shallow.processor.memoryName, "SAVED");
+    EXPECT_EQ (shallow.parameterValue ("patch"), 2.0f);
+
+    // 50,000 levels overflowed the parser's stack.
+    ProcessorHarness h;
+    ASSERT_TRUE (h.processor.installImage (playableImage(), "KEEP", {}));
+    h.processor.dispatchPendingMessages();
+    const auto before = stateOf (h.processor);
+    ChangeCounter counter;
+    h.processor.addChangeListener (&counter);
+    for (int levels : { 50000, 200000 })
+        restore (h.processor, rawBlob (nestedState (saved, levels)));
+    h.processor.dispatchPendingMessages();
+    EXPECT_EQ (counter.count, 0);
+    EXPECT_EQ (stateOf (h.processor), before);
+    h.processor.removeChangeListener (&counter);
+}

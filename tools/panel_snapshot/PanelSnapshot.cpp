@@ -10,7 +10,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <iostream>
+#include <map>
+#include <vector>
 
 namespace
 {
@@ -54,29 +57,77 @@ bool loadDisk (OrvanePlayerProcessor& processor, const juce::File& file, int are
     return true;
 }
 
-/** Every line of text a screen shows, lit or inverted, with its dot row. */
+/** The runs of readable text on one dot row, by their first dot. Text sits on
+    no common grid (right-aligned labels, badges), so every phase of the
+    character advance is read and the longest of overlapping runs kept. */
+std::map<int, juce::String> textRuns (const ui::LcdCanvas& canvas, int y, bool lit, int scale)
+{
+    const LcdTextReader reader (canvas, lit, scale);
+    const auto advance = 6 * scale;
+    std::vector<std::pair<int, juce::String>> found;
+
+    for (int phase = 0; phase < advance; ++phase)
+    {
+        int start = -1;
+        juce::String run;
+        const auto close = [&]
+        {
+            // Shifted cells of a glyph can read as "_" or "-": a run needs a letter or digit.
+            if (start >= 0 && run.trim().length() >= 2 && run.containsAnyOf ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"))
+                found.emplace_back (start, run.trimEnd());
+            start = -1;
+            run.clear();
+        };
+
+        for (int x = phase; x + advance <= canvas.width + scale; x += advance)
+        {
+            const auto c = reader.charAt (x, y);
+            if (c == LcdTextReader::unknownCell)
+                close();
+            else if (start >= 0 || c != ' ')
+            {
+                start = start < 0 ? x : start;
+                run += juce::String::charToString (c);
+            }
+        }
+        close();
+    }
+
+    std::sort (found.begin(), found.end(), [] (const auto& a, const auto& b) { return a.second.length() > b.second.length(); });
+    std::map<int, juce::String> runs;
+    for (const auto& run : found)
+    {
+        const auto x = run.first;
+        const auto end = x + run.second.length() * advance;
+        const auto overlaps = std::any_of (runs.begin(), runs.end(), [&] (const auto& kept)
+                                           { return x < kept.first + kept.second.length() * advance && kept.first < end; });
+        if (! overlaps)
+            runs[x] = run.second;
+    }
+    return runs;
+}
+
+/** Every line of text a screen shows, lit or inverted ("*"), at scale 1 or 2
+    ("2x"), with its dot row; each run is placed at its first dot / 6. */
 void printScreen (const char* name, const ui::LcdScreen& screen)
 {
     std::cout << "[" << name << "]\n";
     const auto& canvas = screen.getCanvas();
 
     for (int y = 0; y + ui::lcdGlyphRows <= canvas.height; ++y)
-    {
-        for (const auto lit : { true, false })
-        {
-            const LcdTextReader reader (canvas, lit);
-            juce::String best;
-            for (int x = 0; x < 6; ++x)
+        for (const auto scale : { 1, 2 })
+            for (const auto lit : { true, false })
             {
-                const auto row = reader.readRow (x, y);
-                const auto unknown = row.length() - row.removeCharacters (juce::String::charToString (LcdTextReader::unknownCell)).length();
-                if (row.trim().isNotEmpty() && unknown * 3 <= row.length() && row.trim().length() > best.trim().length())
-                    best = row;
+                const auto runs = textRuns (canvas, y, lit, scale);
+                if (runs.empty())
+                    continue;
+
+                juce::String line;
+                for (const auto& [x, text] : runs)
+                    line = line.paddedRight (' ', x / 6 + (line.isEmpty() ? 0 : 1)) + text;
+                std::cout << juce::String (y).paddedLeft (' ', 3) << (lit ? " " : "*") << (scale == 2 ? "2x " : "   ")
+                          << line << "\n";
             }
-            if (best.isNotEmpty())
-                std::cout << juce::String (y).paddedLeft (' ', 3) << (lit ? "  " : " *") << best << "\n";
-        }
-    }
 }
 
 bool writeSnapshot (OrvanePlayerProcessor& processor, float scale, const juce::File& file, bool printText)

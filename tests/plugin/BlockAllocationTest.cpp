@@ -1,0 +1,97 @@
+// processBlock must not allocate: this binary counts every allocation made on the thread that
+// renders, while it renders. The framework's MIDI messages take their bytes from malloc, and
+// operator new comes down to malloc too, so counting malloc counts both. Sanitizers bring their
+// own malloc, which this counting would bypass: there the test does not run.
+
+#include "plugin/ProcessorHarness.h"
+#include "support/MemoryImageBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+  #define ORVANE_SANITIZED_MALLOC 1
+ #endif
+#endif
+#if JUCE_LINUX && ! defined(ORVANE_SANITIZED_MALLOC) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+ #define ORVANE_COUNTS_ALLOCATIONS 1
+#endif
+
+namespace
+{
+thread_local bool countingThisThread = false;
+std::atomic<int> allocations { 0 };
+
+void countAllocation() noexcept
+{
+    if (countingThisThread)
+        ++allocations;
+}
+} // namespace
+
+#if ORVANE_COUNTS_ALLOCATIONS
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+
+void* malloc (std::size_t size)
+{
+    countAllocation();
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size)
+{
+    countAllocation();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t size)
+{
+    countAllocation();
+    return __libc_realloc (p, size);
+}
+}
+#endif
+
+namespace
+{
+using orvane::test::MemoryImageBuilder;
+using orvane::test::ProcessorHarness;
+
+TEST (ProcessorFrame, BlockWithALongSysExAllocatesNothing)
+{
+#if ! ORVANE_COUNTS_ALLOCATIONS
+    GTEST_SKIP() << "allocations are counted in the plain build only";
+#endif
+    MemoryImageBuilder b;
+    b.tone (0).blocks (0, 0, 1).sine (64.0);
+    b.patch (0).name ("ONE").mapA (0);
+    ProcessorHarness h;
+    ASSERT_TRUE (h.processor.installImage (b.build(), "TEST", {}));
+    h.block();
+
+    std::vector<juce::uint8> sysEx (4096, 0x11);
+    juce::MidiBuffer midi;
+    midi.ensureSize (16384); // a host's buffer is made before the audio thread runs
+    midi.addEvent (juce::MidiMessage::createSysExMessage (sysEx.data(), (int) sysEx.size()), 0);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 3);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+    midi.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 20);
+    h.processor.keyboardState.noteOn (1, 67, 0.8f); // the on-screen keyboard, since the last block
+    const int notesBefore = h.processor.mainEngine.lastNote.counter.load();
+
+    countingThisThread = true;
+    h.processor.processBlock (h.buffer, midi);
+    countingThisThread = false;
+
+    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (h.processor.mainEngine.lastNote.counter.load(), notesBefore + 2) << "the host's note and the keyboard's";
+    EXPECT_TRUE (h.processor.keyboardState.isNoteOn (1, 60)) << "the keyboard shows the host's notes";
+}
+} // namespace
