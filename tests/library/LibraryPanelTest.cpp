@@ -65,8 +65,8 @@ TEST (LibraryPanel, KeycapsFollowTheDiskTheMemoryTheViewAndTheMode)
         Mode mode;
         juce::String disabled, lit, hint;
     } cases[] = {
-        { false, false, false, false, Mode::folder, "LOAD SET|LOAD BLOCK|LOAD PATCH|TONE > A|TONE > B|DEL P|DEL T|MEMO|AUDITION",
-          "PATCH|AUDITION", noDisk },
+        { false, false, false, false, Mode::folder,
+          "LOAD SET|LOAD BLOCK|LOAD PATCH|TONE > A|TONE > B|DEL P|DEL T|MEMO|AUDITION", "PATCH|AUDITION", noDisk },
         { false, true, false, false, Mode::favourites, "LOAD SET|LOAD BLOCK|LOAD PATCH|TONE > A|TONE > B|DEL T|AUDITION",
           "PATCH|FAVS|AUDITION", noDisk },
         { false, true, true, true, Mode::recent, "LOAD SET|LOAD BLOCK|LOAD PATCH|TONE > A|TONE > B|DEL P|AUDITION",
@@ -289,6 +289,21 @@ TEST (LibraryPanel, TypingInTheSearchBoxStartsTheCountdown)
     EXPECT_EQ (overlay.searchCountdown, 0);
     overlay.searchBox.setText ("piano", true);
     EXPECT_TRUE (orvane::test::pumpMessagesUntil ([&overlay] { return overlay.searchCountdown == 3; }, 5000));
+}
+
+TEST (LibraryPanel, EscapeInTheSearchBoxLeavesSearchModeAndKeepsTheOverlayOpen)
+{
+    PanelRig rig;
+    auto& overlay = rig.panel.library;
+    overlay.setVisible (true);
+    overlay.openedImage = orvane::DiskImage();
+    overlay.mode = Mode::search;
+    overlay.searchBox.setText ("piano", false);
+
+    EXPECT_TRUE (overlay.searchBox.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (orvane::test::pumpMessagesUntil ([&overlay] { return overlay.mode == Mode::areas; }, 5000));
+    EXPECT_TRUE (overlay.searchBox.isEmpty());
+    EXPECT_TRUE (overlay.isVisible());
 }
 
 TEST (LibraryPanel, DestroyingTheOverlayStopsAnAuditionSoTheMemoryPlaysAgain)
