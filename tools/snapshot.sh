@@ -5,6 +5,7 @@
 #   --area N              the area of a hard-disk, ZIP or CD image to load (from 0)
 #   --mode single|multi   play mode (single by default)
 #   --about               with the About card open
+#   --library             with the disk library shown
 #   --text                print each LCD's text rows
 #   --out FOLDER          write the PNG files there instead
 #   --export-to FOLDER    also export the tones as EXPORT WAV does when FOLDER is chosen

@@ -1,7 +1,7 @@
 #include "ui/MainLcd.h"
 
+#include "library/LibraryPanel.h"
 #include "ui/LcdText.h"
-#include "ui/LibraryText.h"
 #include "ui/OrvanePanel.h"
 
 namespace ui
@@ -58,7 +58,7 @@ juce::String topLabel (OrvanePlayerProcessor& processor, const orvane::memory::S
 
 void drawToneScreen (LcdCanvas& canvas, const orvane::memory::Tone& tone, int index, int patch)
 {
-    const auto number = libraryText::twoDigits (index + 1);
+    const auto number = LibraryPanel::twoDigits (index + 1);
     canvas.drawText (2, 14, firstChars ((tone.romTone ? "R" : "T") + number + " " + text (tone.name), titleChars),
                      true, 2);
 
@@ -72,7 +72,7 @@ void drawToneScreen (LcdCanvas& canvas, const orvane::memory::Tone& tone, int in
 
     juce::String usage;
     if (tone.present)
-        usage = firstChars ("USING P" + libraryText::twoDigits (patch + 1) + " LEVEL, BEND AND OCTAVE", lineChars);
+        usage = firstChars ("USING P" + LibraryPanel::twoDigits (patch + 1) + " LEVEL, BEND AND OCTAVE", lineChars);
     else
         usage = tone.romTone ? "SILENT: ROM TONE, WAVE IS INSIDE W-30" : "SILENT: EMPTY TONE, NO WAVE";
     canvas.drawText (2, 44, usage, true, 1);
@@ -83,7 +83,7 @@ void drawToneScreen (LcdCanvas& canvas, const orvane::memory::Tone& tone, int in
 void drawPatchScreen (LcdCanvas& canvas, const orvane::memory::Patch& patch, int index)
 {
     const auto name = patch.name.empty() ? juce::String ("(empty)") : text (patch.name);
-    canvas.drawText (2, 14, firstChars ("P" + libraryText::twoDigits (index + 1) + " " + name, titleChars), true, 2);
+    canvas.drawText (2, 14, firstChars ("P" + LibraryPanel::twoDigits (index + 1) + " " + name, titleChars), true, 2);
     canvas.drawText (2, 31,
                      firstChars ("MODE:" + structureName (patch.structure) + " BEND:" + juce::String (patch.bendRange)
                                      + " OCT:" + (patch.octave >= 0 ? "+" : "") + juce::String (patch.octave)
@@ -102,7 +102,7 @@ void drawPartTable (LcdCanvas& canvas, OrvanePlayerProcessor& processor)
         const auto label = partLetter (i)
                            + (channel < 0 ? juce::String ("  ---")
                                           : juce::String (channel + 1).paddedLeft (' ', 2) + " P"
-                                                + libraryText::twoDigits (part.patch.load() + 1));
+                                                + LibraryPanel::twoDigits (part.patch.load() + 1));
         const auto x = 2 + 60 * (i % 4), y = 44 + 10 * (i / 4);
         const auto selected = i == processor.selectedPart;
 

@@ -133,3 +133,16 @@ TEST (PanelSnapshot, ExportsTheTonesIntoASubFolderNamedAfterTheDisk)
     EXPECT_EQ (noDisk.exitCode, 1);
     EXPECT_TRUE (noDisk.output.contains ("no disk loaded")) << noDisk.output;
 }
+
+TEST (PanelSnapshot, RendersTheEditorWithTheLibraryShown)
+{
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const auto dir = folder.getFile();
+
+    const auto run = runSnapshot ({ "--library", "--text", "--out", dir.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (pngBounds (dir.getChildFile ("panel-1x.png")), juce::Rectangle<int> (0, 0, 940, 700));
+    EXPECT_TRUE (run.output.contains ("[status]")) << run.output;
+    EXPECT_TRUE (run.output.contains ("SELECT A DISK, OR DOUBLE-CLICK A FOLDER OR CD/HD IMAGE")) << run.output;
+}

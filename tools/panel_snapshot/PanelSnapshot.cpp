@@ -1,6 +1,6 @@
 // Writes the front panel as a host shows it, at scale 1 and 2, without a display:
-//   panel_snapshot [--disk FILE] [--area N] [--mode single|multi] [--about] [--text] [--out FOLDER]
-//                  [--export-to FOLDER]
+//   panel_snapshot [--disk FILE] [--area N] [--mode single|multi] [--about] [--library] [--text]
+//                  [--out FOLDER] [--export-to FOLDER]
 #include "diskimage/DiskImage.h"
 #include "plugin/OrvanePlayerProcessor.h"
 #include "resources/LcdFont5x7.h"
@@ -164,7 +164,7 @@ const ui::LcdScreen* aboutScreen (ui::AboutPanel& about)
 }
 
 bool writeSnapshot (OrvanePlayerProcessor& processor, float scale, const juce::File& file, bool showAbout,
-                    bool printText)
+                    bool showLibrary, bool printText)
 {
     processor.editorScale = scale;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
@@ -173,6 +173,9 @@ bool writeSnapshot (OrvanePlayerProcessor& processor, float scale, const juce::F
         return false;
 
     auto& panel = panelEditor->panel;
+    auto& library = panel.library;
+    if (showLibrary)
+        library.showLibrary();
     if (showAbout)
         panel.aboutPanel.show();
 
@@ -186,6 +189,13 @@ bool writeSnapshot (OrvanePlayerProcessor& processor, float scale, const juce::F
         printScreen ("wave", panel.waveLcd);
         if (const auto* about = showAbout ? aboutScreen (panel.aboutPanel) : nullptr)
             printScreen ("about", *about);
+        if (showLibrary)
+        {
+            printScreen ("browser", library.browserList);
+            printScreen ("disk", library.diskList);
+            printScreen ("memory", library.memoryList);
+            printScreen ("status", library.statusLcd);
+        }
     }
 
     processor.editorBeingDeleted (editor.get());
@@ -242,11 +252,12 @@ int main (int argc, char** argv)
     }
 
     const auto printText = args.contains ("--text");
+    const auto showLibrary = args.contains ("--library");
     for (const auto scale : { 1, 2 })
     {
         const auto file = outFolder.getChildFile ("panel-" + juce::String (scale) + "x.png");
-        if (! writeSnapshot (processor, static_cast<float> (scale), file, args.contains ("--about"),
-                            printText && scale == 1))
+        if (! writeSnapshot (processor, static_cast<float> (scale), file, args.contains ("--about"), showLibrary,
+                             printText && scale == 1))
             return fail ("could not write " + file.getFullPathName());
         std::cout << file.getFullPathName() << "\n";
     }

@@ -1,4 +1,4 @@
-#include "ui/LcdList.h"
+#include "library/LcdList.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/StatusLcd.h"
+#include "library/StatusLcd.h"
 
 namespace ui
 {

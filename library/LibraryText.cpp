@@ -1,6 +1,8 @@
-#include "ui/LibraryText.h"
+#include "library/LibraryPanel.h"
 
-namespace ui::libraryText
+#include "ui/LcdText.h"
+
+namespace ui
 {
 namespace
 {
@@ -9,7 +11,7 @@ namespace
 constexpr juce::int64 largestFloppyBytes = 0x2D0000;
 } // namespace
 
-juce::String imageTag (const juce::File& file)
+juce::String LibraryPanel::imageTag (const juce::File& file)
 {
     if (file.hasFileExtension ("iso;nrg;bin"))
         return "CD";
@@ -20,30 +22,31 @@ juce::String imageTag (const juce::File& file)
     return file.getSize() <= largestFloppyBytes ? juce::String() : "HD";
 }
 
-juce::String squeezeSpaces (const juce::String& text)
+juce::String LibraryPanel::squeezeSpaces (const juce::String& text)
 {
     auto words = juce::StringArray::fromTokens (text, " ", "");
     words.removeEmptyStrings (false);
     return words.joinIntoString (" ");
 }
 
-juce::String formatSeconds (double seconds)
+juce::String LibraryPanel::formatSeconds (double seconds)
 {
     return juce::String (seconds, 1) + "S";
 }
 
-juce::String twoDigits (int n)
+juce::String LibraryPanel::twoDigits (int n)
 {
     return juce::String (n).paddedLeft ('0', 2);
 }
 
-juce::String fitText (const juce::String& text, int n)
+juce::String LibraryPanel::fitText (const juce::String& text, int n)
 {
     return firstChars (text, n).paddedRight (' ', n);
 }
 
-void drawInvertedLine (LcdCanvas& canvas, int y, int width, const juce::String& text)
+void LibraryPanel::drawInvertedLine (LcdCanvas& canvas, int y, int width, const juce::String& text)
 {
-    canvas.drawBadge (0, y, width, text);
+    canvas.fillRect (0, y - 1, width, 9, true);
+    canvas.drawText (1, y, text, false, 1);
 }
-} // namespace ui::libraryText
+} // namespace ui

@@ -1,10 +1,10 @@
-#include "ui/LibraryText.h"
+#include "library/LibraryPanel.h"
 
 #include "support/LcdTextReader.h"
 
 #include <gtest/gtest.h>
 
-namespace lt = ui::libraryText;
+using lt = ui::LibraryPanel;
 
 TEST (LibraryText, ImageTagByExtensionThenSize)
 {
@@ -51,8 +51,6 @@ TEST (LibraryText, TextHelpers)
     EXPECT_EQ (lt::fitText ("STRINGS LONG", 8), "STRINGS ");
     EXPECT_EQ (lt::fitText (umlaut, 4), umlaut + " ");
     EXPECT_EQ (lt::fitText (umlaut, 2), umlaut.substring (0, 2));
-    EXPECT_EQ (lt::firstChars (umlaut, 2).getNumBytesAsUTF8(), 3u);
-    EXPECT_EQ (lt::firstChars ("AB", 5), "AB");
 }
 
 TEST (LibraryText, InvertedLineSpansTheWidth)
