@@ -42,25 +42,42 @@ std::vector<uint8_t> memoryImage (int tones = 4, double period = 128.0)
     return b.build();
 }
 
-/** The overlay of a panel, shown, with disks put into its DISK pane as the browser would. */
+/** The overlay of a panel, shown, over a folder of disk files that the browser shows. */
 struct PanesRig
 {
     PanesRig()
     {
+        folder.createDirectory();
         library.setVisible (true);
         library.updateButtons();
     }
 
+    ~PanesRig() { folder.deleteRecursively(); }
+
+    juce::File writeDisk (const std::vector<uint8_t>& bytes, const juce::String& name)
+    {
+        const auto file = folder.getChildFile (name);
+        file.replaceWithData (bytes.data(), bytes.size());
+        return file;
+    }
+
+    /** Selects a BROWSER row as a click does. */
+    void selectBrowserRow (int row)
+    {
+        library.browserList.setSelectedRow (row, false);
+        library.browserList.onSelect (row);
+    }
+
+    /** Writes the disk into the folder and selects its row in the browser. */
     void showDisk (const std::vector<uint8_t>& bytes, const juce::String& name = "DEMO.OUT")
     {
-        std::string error;
-        library.diskMemory = orvane::memory::SoundMemory::fromImage (bytes, error, false);
-        ASSERT_NE (library.diskMemory, nullptr) << error;
-        library.diskBytes = bytes;
-        library.diskName = name;
-        library.diskList.setSelectedRow (0, true);
-        library.updateButtons();
-        library.updateAudition();
+        const auto path = writeDisk (bytes, name).getFullPathName();
+        library.enterFolder (folder);
+        for (int row = 0; row < (int) library.rows.size(); ++row)
+            if (library.rows[(size_t) row].path == path)
+                selectBrowserRow (row);
+        ASSERT_NE (library.diskMemory, nullptr);
+        ASSERT_EQ (library.diskName, name);
     }
 
     /** Selects a DISK row as the keys do, with the select callback. */
@@ -87,6 +104,8 @@ struct PanesRig
                  LcdTextReader (canvas, false).read (1, 19, chars).trimEnd() };
     }
 
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("orvane-panes", {}, false);
     PanelRig rig;
     OrvanePlayerProcessor& processor = rig.h.processor;
     ui::LibraryPanel& library = rig.panel.library;
@@ -453,5 +472,48 @@ TEST (LibraryPanes, ARestoredStateShowsInTheOpenMemoryPane)
     EXPECT_EQ (shown(), (Lines { "MEMORY RESTORED", "A-6.6S B-7.4S", "FREE TONES 28" }));
     EXPECT_TRUE (lib.memoKey.isEnabled());
     EXPECT_TRUE (lib.deletePatchKey.isEnabled());
+}
+
+TEST (LibraryPanes, ASearchHitSwitchesTheViewOnlyForItsOwnDisk)
+{
+    using Kind = orvane::DiskIndex::HitKind;
+    PanesRig r;
+    auto& lib = r.library;
+    auto& p = r.processor;
+    const auto hit = [&r] (Kind kind, int slot, const juce::String& name)
+    {
+        ui::LibraryPanel::BrowserRow row;
+        row.type = ui::LibraryPanel::RowType::searchHit;
+        row.path = r.folder.getChildFile (name).getFullPathName();
+        row.index = 0;
+        row.text = name;
+        row.kind = kind;
+        row.slot = slot;
+        row.name = name;
+        return row;
+    };
+
+    r.writeDisk (paneDisk(), "HIT.OUT");
+    r.showDisk (paneDisk (64.0), "SHOWN.OUT");
+    lib.setShowTones (true);
+    lib.rows = { hit (Kind::patch, 3, "HIT.OUT"), hit (Kind::tone, 5, "GONE.OUT") };
+
+    r.selectBrowserRow (0);
+    EXPECT_EQ (lib.diskName, "HIT.OUT");
+    EXPECT_FALSE (lib.showTones) << "a patch hit switches to the patch view";
+    EXPECT_EQ (lib.diskList.selectedRow, 3);
+    EXPECT_EQ (lib.diskRowText (3), "P04 LONGPATCHNA  1  2.5");
+    EXPECT_EQ (p.auditionPatch.load(), 3);
+    EXPECT_EQ (p.auditionTone.load(), -1);
+    const auto* hitMemory = p.auditionMemory.get();
+
+    r.selectBrowserRow (1);
+    EXPECT_TRUE (lib.statusMessage.startsWith ("FILE NOT FOUND: GONE.OUT"));
+    EXPECT_EQ (lib.diskName, "HIT.OUT");
+    EXPECT_FALSE (lib.showTones) << "the old disk's view stays";
+    EXPECT_EQ (lib.diskList.selectedRow, 3);
+    EXPECT_EQ (p.auditionPatch.load(), 3);
+    EXPECT_EQ (p.auditionTone.load(), -1);
+    EXPECT_EQ (p.auditionMemory.get(), hitMemory);
 }
 } // namespace
