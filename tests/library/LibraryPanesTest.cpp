@@ -104,8 +104,9 @@ struct PanesRig
                  LcdTextReader (canvas, false).read (1, 19, chars).trimEnd() };
     }
 
+    // Unique: test processes run side by side.
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("orvane-panes", {}, false);
+                            .getChildFile ("orvane-panes-" + juce::Uuid().toString());
     PanelRig rig;
     OrvanePlayerProcessor& processor = rig.h.processor;
     ui::LibraryPanel& library = rig.panel.library;
