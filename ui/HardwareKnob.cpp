@@ -11,7 +11,8 @@ namespace ui
 namespace
 {
 constexpr float pictureScale = 3.0f; // knob picture pixels per design pixel
-constexpr float rotaryStart = -2.3561945f, rotaryEnd = 2.3561945f; // -135 to +135 degrees, 0 up
+// -135 to +135 degrees, 0 up, written one turn on: JUCE 7 takes no negative rotary angles.
+constexpr float rotaryStart = 3.9269908f, rotaryEnd = 8.6393798f;
 constexpr int noiseCount = 4096;
 constexpr juce::int64 noiseSeed = 11;
 constexpr float capShare = 0.62f;   // cap radius / knob radius

@@ -28,8 +28,9 @@ TEST (HardwareKnob, SliderTurnsFromMinus135ToPlus135Degrees)
     const auto rotary = knob.slider.getRotaryParameters();
     EXPECT_EQ (knob.slider.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
     EXPECT_EQ (knob.slider.getTextBoxPosition(), juce::Slider::NoTextBox);
-    EXPECT_NEAR (rotary.startAngleRadians, -2.3561945f, 1e-6f);
-    EXPECT_NEAR (rotary.endAngleRadians, 2.3561945f, 1e-6f);
+    // One turn on from -135 and +135 degrees: the same positions, with angles JUCE accepts.
+    EXPECT_NEAR (rotary.startAngleRadians, -2.3561945f + juce::MathConstants<float>::twoPi, 1e-5f);
+    EXPECT_NEAR (rotary.endAngleRadians, 2.3561945f + juce::MathConstants<float>::twoPi, 1e-5f);
     EXPECT_TRUE (rotary.stopAtEnd);
 }
 
