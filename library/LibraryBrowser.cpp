@@ -53,10 +53,15 @@ bool samePath (const juce::File& a, const juce::File& b)
 /** Children of a folder, sorted by full path with letters compared in upper case. */
 juce::Array<juce::File> sortedChildren (const juce::File& folder, int whatToFind)
 {
-    auto children = folder.findChildFiles (whatToFind, false, "*");
-    std::sort (children.begin(), children.end(),
-               [] (const juce::File& a, const juce::File& b)
-               { return a.getFullPathName().toUpperCase() < b.getFullPathName().toUpperCase(); });
+    // Upper-cased once per file, not at every comparison: folders hold thousands of images.
+    std::vector<std::pair<juce::String, juce::File>> keyed;
+    for (const auto& child : folder.findChildFiles (whatToFind, false, "*"))
+        keyed.emplace_back (child.getFullPathName().toUpperCase(), child);
+    std::sort (keyed.begin(), keyed.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+    juce::Array<juce::File> children;
+    for (const auto& [key, child] : keyed)
+        children.add (child);
     return children;
 }
 
@@ -79,12 +84,21 @@ LibraryPanel::BrowserRow makeRow (LibraryPanel::RowType type, const juce::String
 } // namespace
 
 juce::String LibraryPanel::withFavouriteMark (const juce::String& label, const juce::String& imagePath, int volume,
-                                              const juce::Array<orvane::LibraryEntry>& favourites)
+                                              const FavouriteKeys& favourites)
 {
-    if (! favourites.contains ({ imagePath, volume, {} }))
+    if (favourites.count ({ imagePath.toUpperCase(), volume }) == 0)
         return label;
 
     return fitText (label, rowCharacters) + " *";
+}
+
+LibraryPanel::FavouriteKeys LibraryPanel::readFavouriteKeys() const
+{
+    // A set, not the list: a folder of thousands of images looked each one up in every favourite.
+    FavouriteKeys keys;
+    for (const auto& entry : settings->getFavourites())
+        keys.insert ({ entry.path.toUpperCase(), entry.volume });
+    return keys;
 }
 
 void LibraryPanel::toggleFavourite()
@@ -143,7 +157,7 @@ void LibraryPanel::rebuildBrowser()
     }
     else if (openedImage)
     {
-        addImageRows (settings->getFavourites());
+        addImageRows (readFavouriteKeys());
     }
     else if (currentFolder.isEmpty())
     {
@@ -158,7 +172,7 @@ void LibraryPanel::rebuildBrowser()
     }
     else
     {
-        addFolderRows (settings->getFavourites());
+        addFolderRows (readFavouriteKeys());
     }
 
     browserList.setSelectedRow (-1, false);
@@ -168,7 +182,7 @@ void LibraryPanel::rebuildBrowser()
     updateButtons();
 }
 
-void LibraryPanel::addImageRows (const juce::Array<orvane::LibraryEntry>& favourites)
+void LibraryPanel::addImageRows (const FavouriteKeys& favourites)
 {
     const auto& image = *openedImage;
     rows.push_back (makeRow (RowType::leaveImage, image.path, -1, "../ (" + fileNameOf (image.path) + ")"));
@@ -198,7 +212,7 @@ void LibraryPanel::addImageRows (const juce::Array<orvane::LibraryEntry>& favour
     }
 }
 
-void LibraryPanel::addFolderRows (const juce::Array<orvane::LibraryEntry>& favourites)
+void LibraryPanel::addFolderRows (const FavouriteKeys& favourites)
 {
     const juce::File folder (currentFolder);
     const auto parent = folder.getParentDirectory();
