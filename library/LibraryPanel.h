@@ -220,6 +220,11 @@ private:
     void closeImage();
     void addFolderRows (const juce::Array<orvane::LibraryEntry>& favourites);
     void addImageRows (const juce::Array<orvane::LibraryEntry>& favourites);
+    void addSearchRows();
+    /** Search mode after the index changed: new rows, the selection kept where it fits. */
+    void showIndexChange();
+
+    bool indexWasScanning = false; // at the last timer tick or search rebuild
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryPanel)
 };

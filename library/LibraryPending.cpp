@@ -4,9 +4,6 @@
 
 namespace ui
 {
-void LibraryPanel::changeListenerCallback (juce::ChangeBroadcaster*) {}
-void LibraryPanel::timerCallback() {}
-
 juce::String LibraryPanel::diskRowText (int) const
 {
     return {};
@@ -49,6 +46,4 @@ orvane::memory::Operation LibraryPanel::setMemoEdit (const juce::String&)
 {
     return {};
 }
-
-void LibraryPanel::startSearch() {}
 } // namespace ui
