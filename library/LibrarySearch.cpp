@@ -28,7 +28,7 @@ void LibraryPanel::startSearch()
     if (searchText.isNotEmpty())
     {
         // A running scan keeps its root: the hits are filtered by the current folder anyway.
-        if (!diskIndex->isScanning())
+        if (! diskIndex->isScanning())
             diskIndex->startScan (juce::File (currentFolder));
         mode = Mode::search;
     }
@@ -62,8 +62,8 @@ void LibraryPanel::addSearchRows()
         row.type = RowType::searchHit;
         row.path = hit.path;
         row.index = hit.volume;
-        row.text = hitPrefix (hit.kind) + fitText (squeezeSpaces (hit.name), hitNameCharacters) + " " +
-                   squeezeSpaces (hit.label);
+        row.text = hitPrefix (hit.kind) + fitText (squeezeSpaces (hit.name), hitNameCharacters) + " "
+                   + squeezeSpaces (hit.label);
         row.kind = hit.kind;
         row.slot = hit.slot;
         row.name = hit.label;
@@ -91,7 +91,7 @@ void LibraryPanel::timerCallback()
         startSearch();
 
     const bool scanning = diskIndex->isScanning();
-    const bool scanEnded = indexWasScanning && !scanning;
+    const bool scanEnded = indexWasScanning && ! scanning;
     indexWasScanning = scanning;
     if (mode != Mode::search)
         return;

@@ -37,8 +37,8 @@ Bytes manyAreas (int areaCount)
     VolumeImageBuilder v;
     v.volumeName (0, "MANY");
     for (int a = 0; a < areaCount; ++a)
-        v.area (a, {"A" + std::to_string (a), "", data, VolumeImageBuilder::areaSectors, 0x41, 0});
-    v.areaData (data, orvane::test::areaDataFromImage (floppy ({"BIGTONE"})));
+        v.area (a, { "A" + std::to_string (a), "", data, VolumeImageBuilder::areaSectors, 0x41, 0 });
+    v.areaData (data, orvane::test::areaDataFromImage (floppy ({ "BIGTONE" })));
     return v.build();
 }
 
@@ -47,8 +47,8 @@ Bytes volumeImage()
     constexpr auto data = VolumeImageBuilder::firstDataSector;
     VolumeImageBuilder v;
     v.volumeName (0, "ORCHESTRA");
-    v.area (0, {"VIOLINS  A", "", data, VolumeImageBuilder::areaSectors, 0x41, 0});
-    v.areaData (data, orvane::test::areaDataFromImage (floppy ({"BRASS"})));
+    v.area (0, { "VIOLINS  A", "", data, VolumeImageBuilder::areaSectors, 0x41, 0 });
+    v.areaData (data, orvane::test::areaDataFromImage (floppy ({ "BRASS" })));
     return v.build();
 }
 
@@ -75,11 +75,11 @@ protected:
     void SetUp() override
     {
         settingsFolder.deleteRecursively();
-        write ("DISKS/Strings.img", floppy ({"VIOLIN 1", "CELLO"}, {"WARM  PAD", "VIOLIN SECT"}));
+        write ("DISKS/Strings.img", floppy ({ "VIOLIN 1", "CELLO" }, { "WARM  PAD", "VIOLIN SECT" }));
         write ("DISKS/SET.IMG", volumeImage());
-        write ("DISKS/Sub/Deep.img", floppy ({"VIOLIN 2"}));
-        write ("DISKS/" + accentedFolder + "/Tres.img", floppy ({"VIOLIN 3"}));
-        write ("DISKS2/Sibling.img", floppy ({"VIOLIN 9"}));
+        write ("DISKS/Sub/Deep.img", floppy ({ "VIOLIN 2" }));
+        write ("DISKS/" + accentedFolder + "/Tres.img", floppy ({ "VIOLIN 3" }));
+        write ("DISKS2/Sibling.img", floppy ({ "VIOLIN 9" }));
         makeOverlay();
     }
 
@@ -113,8 +113,8 @@ protected:
     /** Until the scan is over and its change message (or the timer) has rebuilt the rows. */
     bool waitForScan()
     {
-        return overlay == nullptr ||
-               pumpMessagesUntil ([this] { return !overlay->diskIndex->isScanning() && !showsIndexing(); });
+        return overlay == nullptr
+               || pumpMessagesUntil ([this] { return ! overlay->diskIndex->isScanning() && ! showsIndexing(); });
     }
 
     bool showsIndexing() const
@@ -136,7 +136,7 @@ protected:
         canvas.resize (156, 20);
         overlay->drawBrowserHeader (canvas);
         const LcdTextReader reader (canvas);
-        return {reader.readRow (1, 1).toStdString(), reader.readRow (1, 10).toStdString()};
+        return { reader.readRow (1, 1).toStdString(), reader.readRow (1, 10).toStdString() };
     }
 
     juce::String statusLine1() const
@@ -168,11 +168,11 @@ TEST_F (LibrarySearch, TypedQuerySearchesAfterTheCountdownAndShowsTheHitsUnderTh
     overlay->timerCallback();
     EXPECT_EQ (overlay->mode, Mode::search);
     EXPECT_EQ (overlay->searchText, "Violin");
-    EXPECT_EQ (texts(), lines ({"../ (BACK)", "INDEXING DISKS..."}));
+    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "INDEXING DISKS..." }));
     EXPECT_EQ (overlay->rows[1].type, RowType::message);
 
     ASSERT_TRUE (waitForScan());
-    // In index order; the sibling folder DISKS2 starts with this folder's path but is not in it.
+    // In index order, the accented folder's disk among them.
     const auto expected = lines ({
         "../ (BACK)",
         "D " + padded ("VIOLINS A", 12) + " VIOLINS A",
@@ -182,7 +182,7 @@ TEST_F (LibrarySearch, TypedQuerySearchesAfterTheCountdownAndShowsTheHitsUnderTh
         "T " + padded ("VIOLIN 2", 12) + " Deep.img",
     });
     EXPECT_EQ (texts(), expected);
-    EXPECT_EQ (header(), lines ({"SEARCH: VIOLIN", "5 MATCHES IN DISKS"}));
+    EXPECT_EQ (header(), lines ({ "SEARCH: VIOLIN", "5 MATCHES IN DISKS" }));
 
     const auto& hit = overlay->rows[4];
     EXPECT_EQ (hit.type, RowType::searchHit);
@@ -231,7 +231,7 @@ TEST_F (LibrarySearch, DriveListStartsNoScanAndShowsStoredHitsOrNoMatches)
     overlay->enterFolder (juce::File());
     search ("violin");
     EXPECT_FALSE (overlay->diskIndex->isScanning());
-    EXPECT_EQ (texts(), lines ({"../ (BACK)", "NO MATCHES"}));
+    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "NO MATCHES" }));
 
     // Index the tree from a folder, then search again from the drive list: every stored disk.
     overlay->enterFolder (tree);
@@ -240,17 +240,17 @@ TEST_F (LibrarySearch, DriveListStartsNoScanAndShowsStoredHitsOrNoMatches)
     overlay->enterFolder (juce::File());
     search ("violin 9");
     EXPECT_FALSE (overlay->diskIndex->isScanning());
-    EXPECT_EQ (texts(), lines ({"../ (BACK)", "T " + padded ("VIOLIN 9", 12) + " Sibling.img"}));
+    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "T " + padded ("VIOLIN 9", 12) + " Sibling.img" }));
 
     // DISKS2 begins with the path of DISKS but is not under it.
     overlay->enterFolder (disks);
     search ("violin 9");
     ASSERT_TRUE (waitForScan());
-    EXPECT_EQ (texts(), lines ({"../ (BACK)", "NO MATCHES"}));
+    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "NO MATCHES" }));
 
     overlay->enterFolder (juce::File());
     search ("nothing like it");
-    EXPECT_EQ (texts(), lines ({"../ (BACK)", "NO MATCHES"}));
+    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "NO MATCHES" }));
 }
 
 TEST_F (LibrarySearch, QueryDuringAScanOfAnotherFolderLeavesItAndAFreshIndexShowsStoredHitsAtOnce)
@@ -261,9 +261,9 @@ TEST_F (LibrarySearch, QueryDuringAScanOfAnotherFolderLeavesItAndAFreshIndexShow
     overlay->enterFolder (disks);
     ASSERT_TRUE (overlay->diskIndex->isScanning()) << "the scan of BIG ended too soon";
     search ("violin");
-    EXPECT_EQ (texts(), lines ({"../ (BACK)", "INDEXING DISKS..."}));
+    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "INDEXING DISKS..." }));
     ASSERT_TRUE (waitForScan());
-    EXPECT_EQ (texts(), lines ({"../ (BACK)", "NO MATCHES"})) << "DISKS was scanned";
+    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "NO MATCHES" })) << "DISKS was scanned";
 
     overlay->enterFolder (tree.getChildFile ("BIG"));
     search ("bigtone");
@@ -286,7 +286,7 @@ TEST_F (LibrarySearch, QueryDuringAScanOfAnotherFolderLeavesItAndAFreshIndexShow
 
 TEST_F (LibrarySearch, IndexChangeRebuildsOnlyInSearchModeAndKeepsTheSelectionWithinTheRows)
 {
-    write ("DISKS/Strings.img", floppy ({"VIOLIN 1", "VIOLIN 2", "VIOLIN 3"}));
+    write ("DISKS/Strings.img", floppy ({ "VIOLIN 1", "VIOLIN 2", "VIOLIN 3" }));
     overlay->enterFolder (disks);
     overlay->browserList.setSelectedRow (1, false);
     const auto folderRows = texts();
@@ -300,7 +300,7 @@ TEST_F (LibrarySearch, IndexChangeRebuildsOnlyInSearchModeAndKeepsTheSelectionWi
     overlay->browserList.setSelectedRow (6, true);
 
     // The disk now holds one violin fewer; its scan's change message rebuilds the rows.
-    write ("DISKS/Strings.img", floppy ({"VIOLIN 1", "VIOLIN 2"}));
+    write ("DISKS/Strings.img", floppy ({ "VIOLIN 1", "VIOLIN 2" }));
     disks.getChildFile ("Strings.img")
         .setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::hours (1));
     overlay->diskIndex->startScan (disks);

@@ -29,7 +29,7 @@ struct ShownLibrary
     bool press (int keyCode) { return editor.getPeer()->handleKeyPress (juce::KeyPress (keyCode)); }
 
     orvane::test::ProcessorHarness h;
-    OrvanePlayerEditor editor{h.processor};
+    OrvanePlayerEditor editor { h.processor };
     ui::LibraryPanel& library = editor.panel.library;
 };
 } // namespace
