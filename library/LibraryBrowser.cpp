@@ -154,6 +154,7 @@ void LibraryPanel::rebuildBrowser()
     else if (mode == Mode::search)
     {
         rows.push_back (makeRow (RowType::back, currentFolder, -1, "../ (BACK)"));
+        addSearchRows();
     }
     else if (openedImage)
     {

@@ -225,6 +225,11 @@ private:
     FavouriteKeys readFavouriteKeys() const;
     void addFolderRows (const FavouriteKeys& favourites);
     void addImageRows (const FavouriteKeys& favourites);
+    void addSearchRows();
+    /** Search mode after the index changed: new rows, the selection kept where it fits. */
+    void showIndexChange();
+
+    bool indexWasScanning = false; // at the last timer tick or search rebuild
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryPanel)
 };

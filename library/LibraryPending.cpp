@@ -4,8 +4,18 @@
 
 namespace ui
 {
-void LibraryPanel::changeListenerCallback (juce::ChangeBroadcaster*) {}
-void LibraryPanel::timerCallback() {}
+juce::String LibraryPanel::diskRowText (int) const
+{
+    return {};
+}
+juce::String LibraryPanel::memoryRowText (int) const
+{
+    return {};
+}
+void LibraryPanel::drawDiskHeader (LcdCanvas&) {}
+void LibraryPanel::drawMemoryHeader (LcdCanvas&) {}
+void LibraryPanel::setShowTones (bool) {}
+void LibraryPanel::updateAudition() {}
 
 void LibraryPanel::loadDisk (bool) {}
 void LibraryPanel::performLoadDisk (bool) {}
@@ -36,6 +46,4 @@ orvane::memory::Operation LibraryPanel::setMemoEdit (const juce::String&)
 {
     return {};
 }
-
-void LibraryPanel::startSearch() {}
 } // namespace ui

@@ -1,0 +1,320 @@
+#include "library/LibraryPanel.h"
+
+#include "support/LcdTextReader.h"
+#include "support/MemoryImageBuilder.h"
+#include "support/MessagePump.h"
+#include "support/VolumeImageBuilder.h"
+#include "ui/PanelRig.h"
+
+#include <gtest/gtest.h>
+
+using orvane::test::MemoryImageBuilder;
+using orvane::test::PanelRig;
+using orvane::test::pumpMessagesUntil;
+using orvane::test::VolumeImageBuilder;
+using Bytes = std::vector<uint8_t>;
+using Mode = ui::LibraryPanel::Mode;
+using RowType = ui::LibraryPanel::RowType;
+
+namespace
+{
+/** A floppy whose tones and patches carry the given names, in slot order. */
+Bytes floppy (const std::vector<std::string>& tones, const std::vector<std::string>& patches = {})
+{
+    MemoryImageBuilder b;
+    for (int t = 0; t < (int) tones.size(); ++t)
+        b.tone (t).name (tones[(size_t) t]).blocks (0, t, 1).sine (64.0);
+    for (int p = 0; p < (int) patches.size(); ++p)
+        b.patch (p).name (patches[(size_t) p]).mapA (0);
+    return b.build();
+}
+
+/** areaCount areas "A<n>" in one volume, all on one decodable data block: scanning it
+    decodes every area, so the scan outlasts the rebuild that follows its start. */
+Bytes manyAreas (int areaCount)
+{
+    constexpr auto data = VolumeImageBuilder::firstDataSector;
+    VolumeImageBuilder v;
+    v.volumeName (0, "MANY");
+    for (int a = 0; a < areaCount; ++a)
+        v.area (a, { "A" + std::to_string (a), "", data, VolumeImageBuilder::areaSectors, 0x41, 0 });
+    v.areaData (data, orvane::test::areaDataFromImage (floppy ({ "BIGTONE" })));
+    return v.build();
+}
+
+Bytes volumeImage()
+{
+    constexpr auto data = VolumeImageBuilder::firstDataSector;
+    VolumeImageBuilder v;
+    v.volumeName (0, "ORCHESTRA");
+    v.area (0, { "VIOLINS  A", "", data, VolumeImageBuilder::areaSectors, 0x41, 0 });
+    v.areaData (data, orvane::test::areaDataFromImage (floppy ({ "BRASS" })));
+    return v.build();
+}
+
+juce::String padded (const juce::String& text, int n)
+{
+    return text.paddedRight (' ', n);
+}
+
+std::vector<std::string> lines (std::initializer_list<juce::String> texts)
+{
+    std::vector<std::string> result;
+    for (const auto& text : texts)
+        result.push_back (text.toStdString());
+    return result;
+}
+
+const auto accentedFolder = juce::String::fromUTF8 ("Se\xc3\xb1or");
+
+/** An overlay on fresh settings and index files, with the real index thread, over a tree
+    under the test's HOME. */
+class LibrarySearch : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settingsFolder.deleteRecursively();
+        write ("DISKS/Strings.img", floppy ({ "VIOLIN 1", "CELLO" }, { "WARM  PAD", "VIOLIN SECT" }));
+        write ("DISKS/SET.IMG", volumeImage());
+        write ("DISKS/Sub/Deep.img", floppy ({ "VIOLIN 2" }));
+        write ("DISKS/" + accentedFolder + "/Tres.img", floppy ({ "VIOLIN 3" }));
+        write ("DISKS2/Sibling.img", floppy ({ "VIOLIN 9" }));
+        makeOverlay();
+    }
+
+    void TearDown() override
+    {
+        waitForScan();
+        rig.reset();
+        tree.deleteRecursively();
+        settingsFolder.deleteRecursively();
+    }
+
+    void makeOverlay()
+    {
+        rig = std::make_unique<PanelRig>();
+        overlay = &rig->panel.library;
+    }
+
+    void write (const juce::String& relativePath, const Bytes& bytes) const
+    {
+        const auto file = tree.getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        orvane::test::writeFile (file, bytes);
+    }
+
+    void search (const juce::String& query)
+    {
+        overlay->searchBox.setText (query, false);
+        overlay->startSearch();
+    }
+
+    /** Until the scan is over and its change message (or the timer) has rebuilt the rows. */
+    bool waitForScan()
+    {
+        return overlay == nullptr
+               || pumpMessagesUntil ([this] { return ! overlay->diskIndex->isScanning() && ! showsIndexing(); });
+    }
+
+    bool showsIndexing() const
+    {
+        return overlay->mode == Mode::search && overlay->rows.back().text == "INDEXING DISKS...";
+    }
+
+    std::vector<std::string> texts() const
+    {
+        std::vector<std::string> result;
+        for (const auto& r : overlay->rows)
+            result.push_back (r.text.toStdString());
+        return result;
+    }
+
+    std::vector<std::string> header() const
+    {
+        ui::LcdCanvas canvas;
+        canvas.resize (156, 20);
+        overlay->drawBrowserHeader (canvas);
+        const LcdTextReader reader (canvas);
+        return { reader.readRow (1, 1).toStdString(), reader.readRow (1, 10).toStdString() };
+    }
+
+    juce::String statusLine1() const
+    {
+        PanelRig::rendersAfterPaint (overlay->statusLcd);
+        return LcdTextReader (overlay->statusLcd.getCanvas()).readRow (2, 2);
+    }
+
+    const juce::File settingsFolder = juce::File ("~/OrvanePlayer");
+    const juce::File tree = juce::File ("~").getNonexistentChildFile ("tree", "");
+    const juce::File disks = tree.getChildFile ("DISKS");
+    std::unique_ptr<PanelRig> rig;
+    ui::LibraryPanel* overlay = nullptr;
+};
+} // namespace
+
+TEST_F (LibrarySearch, TypedQuerySearchesAfterTheCountdownAndShowsTheHitsUnderTheFolderWhenTheScanEnds)
+{
+    overlay->enterFolder (disks);
+    overlay->searchBox.setText ("  Violin ", true);
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return overlay->searchCountdown == 3; }));
+
+    for (int tick = 0; tick < 2; ++tick)
+    {
+        overlay->timerCallback();
+        EXPECT_EQ (overlay->mode, Mode::folder) << "tick " << tick;
+        EXPECT_FALSE (overlay->diskIndex->isScanning()) << "tick " << tick;
+    }
+    overlay->timerCallback();
+    EXPECT_EQ (overlay->mode, Mode::search);
+    EXPECT_EQ (overlay->searchText, "Violin");
+    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "INDEXING DISKS..." }));
+    EXPECT_EQ (overlay->rows[1].type, RowType::message);
+
+    ASSERT_TRUE (waitForScan());
+    // In index order, the accented folder's disk among them.
+    const auto expected = lines ({
+        "../ (BACK)",
+        "D " + padded ("VIOLINS A", 12) + " VIOLINS A",
+        "T " + padded ("VIOLIN 3", 12) + " Tres.img",
+        "P " + padded ("VIOLIN SECT", 12) + " Strings.img",
+        "T " + padded ("VIOLIN 1", 12) + " Strings.img",
+        "T " + padded ("VIOLIN 2", 12) + " Deep.img",
+    });
+    EXPECT_EQ (texts(), expected);
+    EXPECT_EQ (header(), lines ({ "SEARCH: VIOLIN", "5 MATCHES IN DISKS" }));
+
+    const auto& hit = overlay->rows[4];
+    EXPECT_EQ (hit.type, RowType::searchHit);
+    EXPECT_EQ (hit.path, disks.getChildFile ("Strings.img").getFullPathName());
+    EXPECT_EQ (hit.index, 0);
+    EXPECT_EQ (hit.kind, orvane::DiskIndex::HitKind::tone);
+    EXPECT_EQ (hit.slot, 0);
+    EXPECT_EQ (hit.name, "Strings.img");
+    EXPECT_EQ (overlay->rows[3].kind, orvane::DiskIndex::HitKind::patch);
+    EXPECT_EQ (overlay->rows[3].slot, 1);
+    EXPECT_EQ (overlay->rows[1].kind, orvane::DiskIndex::HitKind::volume);
+    EXPECT_EQ (overlay->rows[1].name, "VIOLINS  A");
+
+    // Selecting a hit shows its disk with the hit's slot selected.
+    overlay->browserList.setSelectedRow (3, true);
+    overlay->browserRowSelected (3);
+    EXPECT_EQ (overlay->diskName, "Strings.img");
+    EXPECT_EQ (overlay->diskList.selectedRow, 1);
+    overlay->browserList.setSelectedRow (2, true);
+    overlay->browserRowSelected (2);
+    EXPECT_EQ (overlay->diskName, "Tres.img");
+}
+
+TEST_F (LibrarySearch, StatusLineCountsTheScannedFilesWhileTheScanRunsThenShowsTheStoredMessageAgain)
+{
+    write ("DISKS/Many.img", manyAreas (200));
+    overlay->enterFolder (disks);
+    overlay->setStatus ("STORED");
+
+    overlay->searchBox.setText ("bigtone", false);
+    overlay->searchCountdown = 1;
+    overlay->timerCallback(); // starts the search, then shows the count at once
+    ASSERT_TRUE (overlay->diskIndex->isScanning()) << "the scan ended before the tick";
+    EXPECT_TRUE (statusLine1().startsWith ("INDEXING DISKS: ")) << statusLine1();
+    EXPECT_TRUE (statusLine1().endsWith (" FILES...")) << statusLine1();
+    EXPECT_EQ (overlay->statusMessage, "STORED");
+
+    ASSERT_TRUE (waitForScan());
+    EXPECT_EQ (statusLine1(), "STORED");
+    EXPECT_EQ (overlay->rows.size(), 201u);
+    EXPECT_EQ (overlay->rows[1].text, "T " + padded ("BIGTONE", 12) + " A0");
+}
+
+TEST_F (LibrarySearch, DriveListStartsNoScanAndShowsStoredHitsOrNoMatches)
+{
+    overlay->enterFolder (juce::File());
+    search ("violin");
+    EXPECT_FALSE (overlay->diskIndex->isScanning());
+    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "NO MATCHES" }));
+
+    // Index the tree from a folder, then search again from the drive list: every stored disk.
+    overlay->enterFolder (tree);
+    search ("violin 9");
+    ASSERT_TRUE (waitForScan());
+    overlay->enterFolder (juce::File());
+    search ("violin 9");
+    EXPECT_FALSE (overlay->diskIndex->isScanning());
+    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "T " + padded ("VIOLIN 9", 12) + " Sibling.img" }));
+
+    // DISKS2 begins with the path of DISKS but is not under it.
+    overlay->enterFolder (disks);
+    search ("violin 9");
+    ASSERT_TRUE (waitForScan());
+    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "NO MATCHES" }));
+
+    overlay->enterFolder (juce::File());
+    search ("nothing like it");
+    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "NO MATCHES" }));
+}
+
+TEST_F (LibrarySearch, QueryDuringAScanOfAnotherFolderLeavesItAndAFreshIndexShowsStoredHitsAtOnce)
+{
+    write ("BIG/Many.img", manyAreas (200));
+    overlay->enterFolder (tree.getChildFile ("BIG"));
+    search ("bigtone");
+    overlay->enterFolder (disks);
+    ASSERT_TRUE (overlay->diskIndex->isScanning()) << "the scan of BIG ended too soon";
+    search ("violin");
+    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "INDEXING DISKS..." }));
+    ASSERT_TRUE (waitForScan());
+    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "NO MATCHES" })) << "DISKS was scanned";
+
+    overlay->enterFolder (tree.getChildFile ("BIG"));
+    search ("bigtone");
+    ASSERT_TRUE (waitForScan());
+    EXPECT_EQ (overlay->rows.size(), 201u) << "the scan of BIG was cut short";
+
+    // The last holder goes; a new overlay's index reads the file and shows hits before scanning.
+    rig.reset();
+    makeOverlay();
+    overlay->enterFolder (tree.getChildFile ("BIG"));
+    search ("bigtone");
+    EXPECT_EQ (overlay->rows.size(), 201u);
+
+    // Blanks only: back to the folder.
+    search ("   ");
+    EXPECT_EQ (overlay->mode, Mode::folder);
+    EXPECT_EQ (overlay->searchText, "");
+    EXPECT_EQ (overlay->rows[0].text, "../");
+}
+
+TEST_F (LibrarySearch, IndexChangeRebuildsOnlyInSearchModeAndKeepsTheSelectionWithinTheRows)
+{
+    write ("DISKS/Strings.img", floppy ({ "VIOLIN 1", "VIOLIN 2", "VIOLIN 3" }));
+    overlay->enterFolder (disks);
+    overlay->browserList.setSelectedRow (1, false);
+    const auto folderRows = texts();
+    overlay->changeListenerCallback (&overlay->diskIndex->broadcaster);
+    EXPECT_EQ (texts(), folderRows);
+    EXPECT_EQ (overlay->browserList.selectedRow, 1);
+
+    search ("violin");
+    ASSERT_TRUE (waitForScan());
+    ASSERT_EQ (overlay->rows.size(), 7u); // the back row, 3 on Strings.img, one on Tres, Deep and SET's area
+    overlay->browserList.setSelectedRow (6, true);
+
+    // The disk now holds one violin fewer; its scan's change message rebuilds the rows.
+    write ("DISKS/Strings.img", floppy ({ "VIOLIN 1", "VIOLIN 2" }));
+    disks.getChildFile ("Strings.img")
+        .setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::hours (1));
+    overlay->diskIndex->startScan (disks);
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return overlay->rows.size() == 6; }));
+    EXPECT_EQ (overlay->browserList.selectedRow, 5);
+}
+
+TEST_F (LibrarySearch, RowsLeaveIndexingWhenTheScanEndsWithoutAChangeMessage)
+{
+    // A scan whose change message never comes (its root went away before the walk).
+    overlay->diskIndex->broadcaster.removeChangeListener (overlay);
+    overlay->enterFolder (disks);
+    search ("cello");
+    ASSERT_TRUE (
+        pumpMessagesUntil ([this] { return texts().size() == 2 && overlay->rows[1].type == RowType::searchHit; }));
+    EXPECT_EQ (overlay->rows[1].text, "T " + padded ("CELLO", 12) + " Strings.img");
+}
