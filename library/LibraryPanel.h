@@ -198,9 +198,13 @@ public:
     Keycap favouriteKey { "FAV +/-", true };
     Keycap auditionKey { "AUDITION", true };
     std::unique_ptr<juce::FileChooser> folderChooser; // the FOLDER keycap's; null until first used
+    std::vector<juce::Component::SafePointer<juce::AlertWindow>> dialogs; // the questions and windows opened
 
 private:
     std::array<Keycap*, 22> keycaps(); // in member order
+    /** Shows the window modally and asynchronously; it deletes itself when dismissed.
+        onResult gets the button's result, only while the overlay lives. */
+    void showDialog (juce::AlertWindow* window, std::function<void (int result)> onResult);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryPanel)
 };
