@@ -4,6 +4,7 @@
 #   --disk FILE           load a floppy or HFE image, or the first area of a hard-disk, ZIP or CD image
 #   --area N              the area of a hard-disk, ZIP or CD image to load (from 0)
 #   --mode single|multi   play mode (single by default)
+#   --library             with the disk library shown
 #   --text                print each LCD's text rows
 #   --out FOLDER          write the PNG files there instead
 set -euo pipefail

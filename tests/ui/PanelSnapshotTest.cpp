@@ -91,3 +91,16 @@ TEST (PanelSnapshot, LoadsTheChosenAreaOfAVolumeImage)
     EXPECT_EQ (refused.exitCode, 1);
     EXPECT_TRUE (refused.output.contains ("notes.img")) << refused.output;
 }
+
+TEST (PanelSnapshot, RendersTheEditorWithTheLibraryShown)
+{
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const auto dir = folder.getFile();
+
+    const auto run = runSnapshot ({ "--library", "--text", "--out", dir.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (pngBounds (dir.getChildFile ("panel-1x.png")), juce::Rectangle<int> (0, 0, 940, 700));
+    EXPECT_TRUE (run.output.contains ("[status]")) << run.output;
+    EXPECT_TRUE (run.output.contains ("SELECT A DISK, OR DOUBLE-CLICK A FOLDER OR CD/HD IMAGE")) << run.output;
+}

@@ -1,5 +1,5 @@
 // Writes the front panel as a host shows it, at scale 1 and 2, without a display:
-//   panel_snapshot [--disk FILE] [--area N] [--mode single|multi] [--text] [--out FOLDER]
+//   panel_snapshot [--disk FILE] [--area N] [--mode single|multi] [--library] [--text] [--out FOLDER]
 #include "diskimage/DiskImage.h"
 #include "plugin/OrvanePlayerProcessor.h"
 #include "resources/LcdFont5x7.h"
@@ -130,13 +130,18 @@ void printScreen (const char* name, const ui::LcdScreen& screen)
             }
 }
 
-bool writeSnapshot (OrvanePlayerProcessor& processor, float scale, const juce::File& file, bool printText)
+bool writeSnapshot (OrvanePlayerProcessor& processor, float scale, const juce::File& file, bool printText,
+                    bool showLibrary)
 {
     processor.editorScale = scale;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     auto* panelEditor = dynamic_cast<OrvanePlayerEditor*> (editor.get());
     if (panelEditor == nullptr)
         return false;
+
+    auto& library = panelEditor->panel.library;
+    if (showLibrary)
+        library.showLibrary();
 
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
 
@@ -147,6 +152,13 @@ bool writeSnapshot (OrvanePlayerProcessor& processor, float scale, const juce::F
         printScreen ("patch", panel.patchLcd);
         printScreen ("middle", panel.middleLcd);
         printScreen ("wave", panel.waveLcd);
+        if (showLibrary)
+        {
+            printScreen ("browser", library.browserList);
+            printScreen ("disk", library.diskList);
+            printScreen ("memory", library.memoryList);
+            printScreen ("status", library.statusLcd);
+        }
     }
 
     processor.editorBeingDeleted (editor.get());
@@ -193,10 +205,11 @@ int main (int argc, char** argv)
     processor.dispatchPendingMessages();
 
     const auto printText = args.contains ("--text");
+    const auto showLibrary = args.contains ("--library");
     for (const auto scale : { 1, 2 })
     {
         const auto file = outFolder.getChildFile ("panel-" + juce::String (scale) + "x.png");
-        if (! writeSnapshot (processor, static_cast<float> (scale), file, printText && scale == 1))
+        if (! writeSnapshot (processor, static_cast<float> (scale), file, printText && scale == 1, showLibrary))
             return fail ("could not write " + file.getFullPathName());
         std::cout << file.getFullPathName() << "\n";
     }
