@@ -29,18 +29,5 @@ bool LibraryPanel::getSelectedEntry (orvane::LibraryEntry&) const
 void LibraryPanel::openEntry (const orvane::LibraryEntry&) {}
 void LibraryPanel::showDisk (const orvane::DiskImage&, int, const juce::String&) {}
 
-juce::String LibraryPanel::diskRowText (int) const
-{
-    return {};
-}
-juce::String LibraryPanel::memoryRowText (int) const
-{
-    return {};
-}
-void LibraryPanel::drawDiskHeader (LcdCanvas&) {}
-void LibraryPanel::drawMemoryHeader (LcdCanvas&) {}
-void LibraryPanel::setShowTones (bool) {}
-void LibraryPanel::updateAudition() {}
-
 void LibraryPanel::startSearch() {}
 } // namespace ui

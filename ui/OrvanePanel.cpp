@@ -280,6 +280,10 @@ void OrvanePanel::syncFromProcessor()
     if (multiMode != previousMulti)
         repaint();
 
+    // The library's MEMORY pane shows the memory too: a host restore replaces it under an open library.
+    if (memory != previousMemory && library.isVisible())
+        library.updateButtons();
+
     refreshControls();
 }
 
