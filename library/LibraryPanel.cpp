@@ -275,10 +275,11 @@ void LibraryPanel::showLibrary()
 {
     if (currentFolder.isEmpty())
     {
+        // Read before entering the folder, which clears "lastImage".
+        const auto lastImage = settings->getLastImage();
         const auto lastFolder = settings->getLastFolder();
         enterFolder (lastFolder.isDirectory() ? lastFolder : processor.getDefaultBrowseFolder());
 
-        const auto lastImage = settings->getLastImage();
         if (lastImage.exists() && ! lastImage.isDirectory()
             && lastImage.getParentDirectory().getFullPathName().equalsIgnoreCase (currentFolder))
             openImage (lastImage);

@@ -92,7 +92,10 @@ public:
 
     // Favourites.
     void toggleFavourite();
-    juce::String withFavouriteMark (const juce::String& label, const juce::String& imagePath, int volume);
+    /** The label fitted to 23 characters plus " *" when {imagePath, volume} is among the
+        favourites, else the label; the caller reads the favourites once for all its rows. */
+    static juce::String withFavouriteMark (const juce::String& label, const juce::String& imagePath, int volume,
+                                           const juce::Array<orvane::LibraryEntry>& favourites);
 
     // The browser.
     void rebuildBrowser();
@@ -105,8 +108,10 @@ public:
     void browserRowSelected (int row);
     void browserRowActivated (int row);
     bool getSelectedEntry (orvane::LibraryEntry& entry) const;
-    void openEntry (const orvane::LibraryEntry& entry);
-    void showDisk (const orvane::DiskImage& image, int area, const juce::String& name);
+    /** True when the entry's disk is now shown; a failure keeps the DISK pane as it was. */
+    bool openEntry (const orvane::LibraryEntry& entry);
+    /** True when the area decoded and is now shown; a failure clears the DISK pane. */
+    bool showDisk (const orvane::DiskImage& image, int area, const juce::String& name);
 
     // The DISK and MEMORY panes and the audition.
     juce::String diskRowText (int row) const;
@@ -199,12 +204,26 @@ public:
     Keycap auditionKey { "AUDITION", true };
     std::unique_ptr<juce::FileChooser> folderChooser; // the FOLDER keycap's; null until first used
     std::vector<juce::Component::SafePointer<juce::AlertWindow>> dialogs; // the questions and windows opened
+    // The disk of the row whose select step showed the DISK pane's disk; empty when
+    // the pane shows none or a disk no row's select step showed.
+    std::optional<orvane::LibraryEntry> shownRowDisk;
 
 private:
     std::array<Keycap*, 22> keycaps(); // in member order
     /** Shows the window modally and asynchronously; it deletes itself when dismissed.
         onResult gets the button's result, only while the overlay lives. */
     void showDialog (juce::AlertWindow* window, std::function<void (int result)> onResult);
+
+    /** The disk a row stands for ({path, volume, label}), or nothing. */
+    std::optional<orvane::LibraryEntry> rowDisk (int row) const;
+    /** The row's select step; true when it showed the row's disk. */
+    bool selectRow (int row);
+    /** Loads the row's disk only: runs its select step first unless its disk is shown. */
+    void loadRowDisk (int row);
+    void leaveListMode();
+    void closeImage();
+    void addFolderRows (const juce::Array<orvane::LibraryEntry>& favourites);
+    void addImageRows (const juce::Array<orvane::LibraryEntry>& favourites);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryPanel)
 };

@@ -1,0 +1,565 @@
+#include "library/LibraryPanel.h"
+
+#include "platform/DocumentsFolder.h"
+#include "platform/Drives.h"
+#include "platform/FileAttributes.h"
+#include "plugin/OrvanePlayerProcessor.h"
+#include "ui/LcdText.h"
+
+#include <algorithm>
+
+namespace ui
+{
+namespace
+{
+constexpr int rowCharacters = 23;        // a row's text; a favourite's " *" makes 25
+constexpr int taggedNameCharacters = 19; // a file name followed by " HD", " CD" or " HFE"
+constexpr int folderNameCharacters = 20; // a sub-folder's name, then "/"
+constexpr int headerCharacters = 25;
+constexpr int areaNameCharacters = 12;
+
+// Stored paths are text from outside: split by text, never resolved against the working folder.
+juce::String fileNameOf (const juce::String& path)
+{
+    return path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
+}
+
+juce::String fileNameWithoutExtension (const juce::String& path)
+{
+    const auto name = fileNameOf (path);
+    return name.containsChar ('.') ? name.upToLastOccurrenceOf (".", false, false) : name;
+}
+
+juce::String failureText (const orvane::DiskImage& image)
+{
+    return image.error.toUpperCase();
+}
+
+bool opened (const orvane::DiskImage& image)
+{
+    return image.kind != orvane::DiskImage::notOpened && image.error.isEmpty();
+}
+
+juce::String areasText (const orvane::DiskImage& image)
+{
+    return image.kindText.toUpperCase() + ": " + juce::String ((int) image.areas.size()) + " AREAS";
+}
+
+bool samePath (const juce::File& a, const juce::File& b)
+{
+    return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
+}
+
+/** Children of a folder, sorted by full path with letters compared in upper case. */
+juce::Array<juce::File> sortedChildren (const juce::File& folder, int whatToFind)
+{
+    auto children = folder.findChildFiles (whatToFind, false, "*");
+    std::sort (children.begin(), children.end(),
+               [] (const juce::File& a, const juce::File& b)
+               { return a.getFullPathName().toUpperCase() < b.getFullPathName().toUpperCase(); });
+    return children;
+}
+
+bool isListMode (LibraryPanel::Mode mode)
+{
+    return mode == LibraryPanel::Mode::favourites || mode == LibraryPanel::Mode::recent
+           || mode == LibraryPanel::Mode::search;
+}
+
+LibraryPanel::BrowserRow makeRow (LibraryPanel::RowType type, const juce::String& path, int index,
+                                  const juce::String& text)
+{
+    LibraryPanel::BrowserRow row;
+    row.type = type;
+    row.path = path;
+    row.index = index;
+    row.text = text;
+    return row;
+}
+} // namespace
+
+juce::String LibraryPanel::withFavouriteMark (const juce::String& label, const juce::String& imagePath, int volume,
+                                              const juce::Array<orvane::LibraryEntry>& favourites)
+{
+    if (! favourites.contains ({ imagePath, volume, {} }))
+        return label;
+
+    return fitText (label, rowCharacters) + " *";
+}
+
+void LibraryPanel::toggleFavourite()
+{
+    orvane::LibraryEntry entry;
+    if (! getSelectedEntry (entry))
+    {
+        setStatus ("SELECT A DISK OR AREA FIRST");
+        return;
+    }
+
+    // The list's line form cannot carry these; the settings would drop the entry silently.
+    if (! entry.canBeStored())
+    {
+        setStatus ("CAN'T KEEP THIS DISK: TAB OR LINE BREAK IN ITS PATH");
+        return;
+    }
+
+    if (entry.label.isEmpty() && entry == currentDisk)
+        entry.label = currentDisk.label;
+
+    settings->toggleFavourite (entry);
+    setStatus ((settings->isFavourite (entry) ? "ADDED TO FAVOURITES: " : "REMOVED FROM FAVOURITES: ")
+               + entry.label.toUpperCase());
+
+    const auto selected = browserList.selectedRow;
+    rebuildBrowser();
+    browserList.setSelectedRow (juce::jmin (selected, (int) rows.size() - 1), true);
+    updateButtons();
+}
+
+void LibraryPanel::rebuildBrowser()
+{
+    rows.clear();
+
+    if (mode == Mode::favourites || mode == Mode::recent)
+    {
+        const bool favourites = mode == Mode::favourites;
+        rows.push_back (makeRow (RowType::back, currentFolder, -1, "../ (BACK)"));
+        const auto entries = favourites ? settings->getFavourites() : settings->getRecent();
+        if (entries.isEmpty())
+            rows.push_back (
+                makeRow (RowType::message, {}, -1, favourites ? "NO FAVOURITES YET: FAV +/-" : "NOTHING LOADED YET"));
+
+        for (const auto& entry : entries)
+        {
+            auto row = makeRow (RowType::savedDisk, entry.path, entry.volume,
+                                firstChars (squeezeSpaces (entry.label), rowCharacters));
+            row.name = entry.label;
+            rows.push_back (row);
+        }
+    }
+    else if (mode == Mode::search)
+    {
+        rows.push_back (makeRow (RowType::back, currentFolder, -1, "../ (BACK)"));
+    }
+    else if (openedImage)
+    {
+        addImageRows (settings->getFavourites());
+    }
+    else if (currentFolder.isEmpty())
+    {
+        for (const auto& drive : orvane::platform::listDrives())
+        {
+            auto label = drive.root.getFullPathName().upToFirstOccurrenceOf ("\\", false, false);
+            if (drive.label.trim().isNotEmpty())
+                label << "  " << drive.label.trim();
+            rows.push_back (
+                makeRow (RowType::folder, drive.root.getFullPathName(), -1, firstChars (label, rowCharacters)));
+        }
+    }
+    else
+    {
+        addFolderRows (settings->getFavourites());
+    }
+
+    browserList.setSelectedRow (-1, false);
+    browserList.scrollTop = 0;
+    browserList.refresh();
+    browserList.repaint();
+    updateButtons();
+}
+
+void LibraryPanel::addImageRows (const juce::Array<orvane::LibraryEntry>& favourites)
+{
+    const auto& image = *openedImage;
+    rows.push_back (makeRow (RowType::leaveImage, image.path, -1, "../ (" + fileNameOf (image.path) + ")"));
+
+    for (int volume = -1; volume < image.volumeNames.size(); ++volume)
+    {
+        bool headed = volume < 0;
+        for (size_t j = 0; j < image.areas.size(); ++j)
+        {
+            const auto& area = image.areas[j];
+            if (area.volumeIndex != volume)
+                continue;
+
+            if (! headed)
+            {
+                rows.push_back (makeRow (RowType::volumeHeading, image.path, -1,
+                                         squeezeSpaces (image.volumeNames[volume]).toUpperCase()));
+                headed = true;
+            }
+
+            const auto text = firstChars (fitText (squeezeSpaces (area.name), areaNameCharacters) + " "
+                                              + squeezeSpaces (area.description),
+                                          rowCharacters);
+            rows.push_back (makeRow (RowType::area, image.path, (int) j,
+                                     withFavouriteMark (text, image.path, (int) j, favourites)));
+        }
+    }
+}
+
+void LibraryPanel::addFolderRows (const juce::Array<orvane::LibraryEntry>& favourites)
+{
+    const juce::File folder (currentFolder);
+    const auto parent = folder.getParentDirectory();
+    if (samePath (parent, folder))
+        rows.push_back (makeRow (RowType::back, {}, -1, "../ (ALL DRIVES)"));
+    else
+        rows.push_back (makeRow (RowType::back, parent.getFullPathName(), -1, "../"));
+
+    for (const auto& child : sortedChildren (folder, juce::File::findDirectories))
+        if (! child.getFileName().startsWithChar ('.') && ! orvane::platform::isHiddenOrUnreadable (child))
+            rows.push_back (makeRow (RowType::folder, child.getFullPathName(), -1,
+                                     firstChars (child.getFileName(), folderNameCharacters) + "/"));
+
+    for (const auto& file : sortedChildren (folder, juce::File::findFiles))
+    {
+        if (! orvane::DiskImage::isSupportedFile (file))
+            continue;
+
+        const auto tag = imageTag (file);
+        const auto text = tag.isEmpty() ? fitText (file.getFileName(), rowCharacters)
+                                        : fitText (file.getFileName(), taggedNameCharacters) + " " + tag;
+        rows.push_back (makeRow (RowType::imageFile, file.getFullPathName(), -1,
+                                 withFavouriteMark (text, file.getFullPathName(), 0, favourites)));
+    }
+}
+
+void LibraryPanel::drawBrowserHeader (LcdCanvas& canvas)
+{
+    const auto countOf = [this] (std::initializer_list<RowType> types)
+    {
+        return (int) std::count_if (rows.begin(), rows.end(),
+                                    [types] (const BrowserRow& row)
+                                    { return std::find (types.begin(), types.end(), row.type) != types.end(); });
+    };
+    const auto disks = countOf ({ RowType::savedDisk, RowType::searchHit });
+
+    juce::String line1, line2;
+    if (mode == Mode::favourites || mode == Mode::recent)
+    {
+        line1 = mode == Mode::favourites ? "FAVOURITES" : "RECENT DISKS";
+        line2 = firstChars (juce::String (disks) + " DISKS", headerCharacters);
+    }
+    else if (mode == Mode::search)
+    {
+        line1 = firstChars ("SEARCH: " + searchText.toUpperCase(), headerCharacters);
+        line2 = firstChars (juce::String (disks) + " MATCHES IN " + fileNameOf (currentFolder).toUpperCase(),
+                            headerCharacters);
+    }
+    else if (openedImage)
+    {
+        line1 = firstChars (fileNameOf (openedImage->path), headerCharacters);
+        line2 = firstChars (openedImage->kindText.toUpperCase() + " " + juce::String ((int) openedImage->areas.size())
+                                + " AREAS",
+                            headerCharacters);
+    }
+    else if (currentFolder.isNotEmpty())
+    {
+        const auto name = fileNameOf (currentFolder);
+        line1 = firstChars (name.isEmpty() ? currentFolder : name, headerCharacters);
+        line2 = "FOLDER  " + juce::String (countOf ({ RowType::imageFile })) + " DISK IMAGES";
+    }
+    else
+    {
+        line1 = "DRIVES";
+        line2 = rows.size() == 1 ? juce::String ("1 DRIVE") : juce::String ((int) rows.size()) + " DRIVES";
+    }
+
+    canvas.drawText (1, 1, line1, true, 1);
+    canvas.drawText (1, 10, line2, true, 1);
+}
+
+void LibraryPanel::enterFolder (const juce::File& folder)
+{
+    currentFolder = folder.getFullPathName();
+    openedImage.reset();
+
+    if (currentFolder.isNotEmpty())
+    {
+        processor.libraryFolder = currentFolder;
+        settings->setLastFolder (currentFolder);
+    }
+
+    settings->setLastImage ({});
+    mode = Mode::folder;
+    rebuildBrowser();
+}
+
+void LibraryPanel::leaveListMode()
+{
+    mode = openedImage ? Mode::areas : Mode::folder;
+    rebuildBrowser();
+}
+
+void LibraryPanel::closeImage()
+{
+    openedImage.reset();
+    settings->setLastImage ({});
+    mode = Mode::folder;
+    rebuildBrowser();
+}
+
+void LibraryPanel::goUp()
+{
+    if (isListMode (mode))
+        leaveListMode();
+    else if (openedImage)
+        closeImage();
+    else if (currentFolder.isNotEmpty())
+    {
+        const juce::File folder (currentFolder);
+        const auto parent = folder.getParentDirectory();
+        enterFolder (samePath (parent, folder) ? juce::File() : parent);
+    }
+}
+
+void LibraryPanel::goHome()
+{
+    enterFolder (orvane::platform::documentsFolder());
+}
+
+void LibraryPanel::chooseFolder()
+{
+    folderChooser = std::make_unique<juce::FileChooser> (
+        "Choose a folder of disk images", currentFolder.isEmpty() ? juce::File() : juce::File (currentFolder), "");
+    folderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                                [this] (const juce::FileChooser& chooser)
+                                {
+                                    const auto folder = chooser.getResult();
+                                    if (folder.isDirectory())
+                                        enterFolder (folder);
+                                });
+}
+
+void LibraryPanel::openImage (const juce::File& file)
+{
+    auto image = orvane::DiskImage::open (file);
+    if (! opened (image))
+    {
+        setStatus (failureText (image));
+        return;
+    }
+
+    if (image.kind == orvane::DiskImage::floppy)
+    {
+        rebuildBrowser();
+        showDisk (image, 0, file.getFileName());
+        return;
+    }
+
+    openedImage = std::move (image);
+    mode = Mode::areas;
+    settings->setLastImage (file.getFullPathName());
+    rebuildBrowser();
+    setStatus (areasText (*openedImage));
+
+    const auto row = settings->getPosition (file.getFullPathName());
+    if (row > 0 && row < (int) rows.size())
+    {
+        browserList.setSelectedRow (row, true);
+        browserRowSelected (row);
+    }
+}
+
+void LibraryPanel::browserRowSelected (int row)
+{
+    selectRow (row);
+}
+
+bool LibraryPanel::selectRow (int row)
+{
+    if (row < 0 || row >= (int) rows.size())
+        return false;
+
+    const auto r = rows[(size_t) row];
+    bool shown = false;
+    switch (r.type)
+    {
+        case RowType::imageFile:
+        {
+            const auto image = orvane::DiskImage::open (juce::File (r.path));
+            if (! opened (image))
+                setStatus (failureText (image));
+            else if (image.kind == orvane::DiskImage::floppy)
+                shown = showDisk (image, 0, fileNameOf (r.path));
+            else
+                setStatus (areasText (image) + ". DOUBLE-CLICK OR OPEN");
+            break;
+        }
+        case RowType::area:
+            if (! openedImage || r.index >= (int) openedImage->areas.size())
+                break;
+            shown = showDisk (*openedImage, r.index, openedImage->areas[(size_t) r.index].name);
+            settings->setPosition (openedImage->path, row);
+            break;
+        case RowType::savedDisk:
+            shown = openEntry ({ r.path, r.index, r.name });
+            break;
+        case RowType::searchHit:
+        {
+            shown = openEntry ({ r.path, r.index, r.name });
+            const bool tone = r.kind == orvane::DiskIndex::HitKind::tone;
+            const bool slotHit = tone || r.kind == orvane::DiskIndex::HitKind::patch;
+            // Only the hit's own disk: after a failed open the pane still shows another one.
+            if (shown && slotHit && r.slot >= 0 && r.slot < (tone ? 32 : 16))
+            {
+                if (showTones != tone)
+                    setShowTones (tone);
+                diskList.setSelectedRow (r.slot, true);
+                updateButtons();
+                updateAudition();
+            }
+            break;
+        }
+        case RowType::back:
+        case RowType::folder:
+        case RowType::leaveImage:
+        case RowType::volumeHeading:
+        case RowType::message:
+            break;
+    }
+
+    if (shown)
+        shownRowDisk = rowDisk (row);
+    return shown;
+}
+
+void LibraryPanel::browserRowActivated (int row)
+{
+    if (row < 0 || row >= (int) rows.size())
+        return;
+
+    const auto r = rows[(size_t) row];
+    switch (r.type)
+    {
+        case RowType::back:
+            if (isListMode (mode))
+                leaveListMode();
+            else
+                enterFolder (juce::File (r.path));
+            break;
+        case RowType::folder:
+            enterFolder (juce::File (r.path));
+            break;
+        case RowType::imageFile:
+        {
+            const auto image = orvane::DiskImage::open (juce::File (r.path));
+            if (opened (image) && image.kind == orvane::DiskImage::volumeImage)
+                openImage (juce::File (r.path));
+            else
+                loadRowDisk (row);
+            break;
+        }
+        case RowType::leaveImage:
+            closeImage();
+            break;
+        case RowType::area:
+        case RowType::savedDisk:
+        case RowType::searchHit:
+            loadRowDisk (row);
+            break;
+        case RowType::volumeHeading:
+        case RowType::message:
+            break;
+    }
+}
+
+void LibraryPanel::loadRowDisk (int row)
+{
+    // Loading whatever the pane still shows put another disk into memory when this row's
+    // file had failed to open, or when the row was selected without its select step.
+    const auto disk = rowDisk (row);
+    const bool shown = diskMemory != nullptr && shownRowDisk && disk && *shownRowDisk == *disk;
+    if (shown || selectRow (row))
+        loadDisk (false);
+}
+
+std::optional<orvane::LibraryEntry> LibraryPanel::rowDisk (int row) const
+{
+    if (row < 0 || row >= (int) rows.size())
+        return {};
+
+    const auto& r = rows[(size_t) row];
+    if (r.type == RowType::imageFile)
+        return orvane::LibraryEntry { r.path, 0, fileNameOf (r.path) };
+
+    if (r.type == RowType::savedDisk || r.type == RowType::searchHit)
+        return orvane::LibraryEntry { r.path, r.index, r.name };
+
+    if (r.type != RowType::area || ! openedImage || r.index < 0 || r.index >= (int) openedImage->areas.size())
+        return {};
+
+    const auto& area = openedImage->areas[(size_t) r.index];
+    return orvane::LibraryEntry { r.path, r.index, fileNameWithoutExtension (r.path) + ": " + area.name };
+}
+
+bool LibraryPanel::getSelectedEntry (orvane::LibraryEntry& entry) const
+{
+    const auto disk = rowDisk (browserList.selectedRow);
+    if (disk)
+        entry = *disk;
+    return disk.has_value();
+}
+
+bool LibraryPanel::openEntry (const orvane::LibraryEntry& entry)
+{
+    // A stored path is outside input: only an absolute path to an existing file is opened.
+    const bool usable = juce::File::isAbsolutePath (entry.path) && juce::File (entry.path).existsAsFile();
+    if (! usable)
+    {
+        setStatus ("FILE NOT FOUND: " + fileNameOf (entry.path).toUpperCase());
+        return false;
+    }
+
+    const auto image = orvane::DiskImage::open (juce::File (entry.path));
+    if (! opened (image))
+    {
+        setStatus (failureText (image));
+        return false;
+    }
+
+    const int lastArea = juce::jmax (0, (int) image.areas.size() - 1);
+    const int area = entry.volume < 0 ? 0 : juce::jmin (entry.volume, lastArea);
+    const auto name = image.kind == orvane::DiskImage::floppy || image.areas.empty() ? fileNameOf (entry.path)
+                                                                                     : image.areas[(size_t) area].name;
+    return showDisk (image, area, name);
+}
+
+bool LibraryPanel::showDisk (const orvane::DiskImage& image, int area, const juce::String& name)
+{
+    shownRowDisk.reset();
+
+    juce::String readError;
+    auto bytes = image.loadArea (area, readError);
+    std::string decodeError;
+    auto memory = bytes.empty() ? nullptr : orvane::memory::SoundMemory::fromImage (bytes, decodeError, false);
+
+    if (memory == nullptr)
+    {
+        diskMemory.reset();
+        diskBytes.clear();
+        setStatus ((readError.isNotEmpty() ? readError : juce::String::fromUTF8 (decodeError.c_str())).toUpperCase());
+        updateButtons();
+        return false;
+    }
+
+    diskBytes = std::move (bytes);
+    diskMemory = std::move (memory);
+    diskName = name;
+    diskImagePath = image.path;
+    const auto label = image.kind == orvane::DiskImage::floppy ? fileNameOf (image.path)
+                                                               : fileNameWithoutExtension (image.path) + ": " + name;
+    currentDisk = { image.path, area, label };
+
+    diskList.setSelectedRow (0, true);
+    diskList.refresh();
+    diskList.repaint();
+
+    statusMessage = {};
+    statusLcd.setLines ({}, getHint());
+    updateButtons();
+    updateAudition();
+    return true;
+}
+} // namespace ui
