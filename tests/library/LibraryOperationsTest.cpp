@@ -1,6 +1,7 @@
 #include "library/LibraryPanel.h"
 
 #include "support/LcdTextReader.h"
+#include "support/LibraryDisks.h"
 #include "support/MemoryImageBuilder.h"
 #include "support/MouseEvents.h"
 #include "ui/PanelRig.h"
@@ -47,16 +48,13 @@ struct OperationsRig
 {
     OperationsRig() { library.setVisible (true); }
 
-    void showDisk (const std::vector<uint8_t>& bytes, const juce::String& name, const juce::String& path)
+    /** Shows a floppy image of that name through the browser; returns its path. */
+    juce::String showDisk (const std::vector<uint8_t>& bytes, const juce::String& name)
     {
-        std::string error;
-        library.diskMemory = orvane::memory::SoundMemory::fromImage (bytes, error, false);
-        library.diskBytes = bytes;
-        library.diskName = name;
-        library.diskImagePath = path;
-        library.currentDisk = { path, 0, name };
-        library.diskList.setSelectedRow (0, true);
-        library.updateButtons();
+        const auto path = disks.write (name, bytes).getFullPathName();
+        disks.show (library, name);
+        EXPECT_EQ (library.diskImagePath, path);
+        return path;
     }
 
     void select (int diskRow, int memoryRow)
@@ -85,6 +83,7 @@ struct OperationsRig
         return ! list.isEmpty() && list.getFirst().path == path;
     }
 
+    orvane::test::LibraryDisks disks;
     PanelRig rig;
     OrvanePlayerProcessor& processor = rig.h.processor;
     ui::LibraryPanel& library = rig.panel.library;
@@ -95,24 +94,24 @@ TEST (LibraryOperations, LoadSetOfAnUnmodifiedMemoryLoadsAtOnce)
 {
     OperationsRig r;
     r.rig.install (memoryImage(), "OLD");
-    r.showDisk (sourceDisk(), "Strings.img", "/disks/set/Strings.img");
+    const auto path = r.showDisk (sourceDisk(), "Strings.img");
 
     r.library.loadSetKey.onClick();
 
     EXPECT_EQ (r.status(), "LOAD SET STRINGS.IMG: COMPLETE");
     EXPECT_EQ (r.processor.memoryName, "Strings.img");
-    EXPECT_EQ (r.processor.memoryPath, "/disks/set/Strings.img");
+    EXPECT_EQ (r.processor.memoryPath, path);
     EXPECT_EQ (r.processor.getPart (0).channel.load(), 3) << "parts from the disk's Part Set";
     EXPECT_EQ (r.processor.getPart (0).patch.load(), 2);
     EXPECT_FALSE (r.processor.modified);
-    EXPECT_TRUE (r.recentStartsWith ("/disks/set/Strings.img"));
+    EXPECT_TRUE (r.recentStartsWith (path));
 }
 
 TEST (LibraryOperations, LoadSetOfADiskTheProcessorRefusesSaysSoAndAddsNothingToRecent)
 {
     OperationsRig r;
     r.rig.install (memoryImage(), "OLD");
-    r.showDisk (sourceDisk(), "System.img", "/disks/refused/System.img");
+    r.showDisk (sourceDisk(), "System.img");
     MemoryImageBuilder noSamples; // what a system disk gives: nothing to play
     r.library.diskBytes = noSamples.build();
     const auto recentBefore = r.recent();
@@ -132,7 +131,7 @@ TEST (LibraryOperations, LoadBlockKeepsPartSetAndMemoAndTakesTheDiskName)
 {
     OperationsRig r;
     r.rig.install (memoryImage(), "OLD");
-    r.showDisk (sourceDisk(), "drums.img", "/disks/block/drums.img");
+    const auto path = r.showDisk (sourceDisk(), "drums.img");
 
     r.library.loadBlockKey.onClick();
 
@@ -143,14 +142,14 @@ TEST (LibraryOperations, LoadBlockKeepsPartSetAndMemoAndTakesTheDiskName)
     EXPECT_EQ (r.processor.memory->patches[2].name, "PAD") << "the disk's sound data";
     EXPECT_EQ (r.processor.memory->partSet[0].channel, 9) << "the memory's own Part Set";
     EXPECT_EQ (orvane::memory::getMemo (r.processor.memory->image), "MY MEMO");
-    EXPECT_TRUE (r.recentStartsWith ("/disks/block/drums.img"));
+    EXPECT_TRUE (r.recentStartsWith (path));
 }
 
 TEST (LibraryOperations, LoadPatchMovesOnToTheNextUnusedPatch)
 {
     OperationsRig r;
     r.rig.install (memoryImage(), "OLD");
-    r.showDisk (sourceDisk(), "Pads.img", "/disks/patch/Pads.img");
+    const auto path = r.showDisk (sourceDisk(), "Pads.img");
     r.select (2, 0);
 
     r.library.loadPatchKey.onClick();
@@ -159,14 +158,14 @@ TEST (LibraryOperations, LoadPatchMovesOnToTheNextUnusedPatch)
     EXPECT_EQ (r.processor.memory->patches[0].name, "PAD");
     EXPECT_EQ (r.library.memoryList.selectedRow, 2) << "P02 is used";
     EXPECT_TRUE (r.processor.modified);
-    EXPECT_TRUE (r.recentStartsWith ("/disks/patch/Pads.img"));
+    EXPECT_TRUE (r.recentStartsWith (path));
 }
 
 TEST (LibraryOperations, LoadPatchThatFailsKeepsTheSelectionAndRecentButMarksTheMemory)
 {
     OperationsRig r;
     r.rig.install (memoryImage (31), "OLD");
-    r.showDisk (sourceDisk(), "Full.img", "/disks/full/Full.img");
+    r.showDisk (sourceDisk(), "Full.img");
     r.select (2, 0);
     const auto recentBefore = r.recent();
     ASSERT_EQ (r.memoryHeader(), "MEMORY OLD");
@@ -183,7 +182,7 @@ TEST (LibraryOperations, ToneToBankBThatMustBeCutSaysHowLong)
 {
     OperationsRig r;
     r.rig.install (memoryImage (2, true), "OLD");
-    r.showDisk (sourceDisk(), "Cut.img", "/disks/cut/Cut.img");
+    const auto path = r.showDisk (sourceDisk(), "Cut.img");
     r.library.setShowTones (true);
     r.select (1, 4);
 
@@ -191,14 +190,14 @@ TEST (LibraryOperations, ToneToBankBThatMustBeCutSaysHowLong)
 
     EXPECT_EQ (r.status(), "LOAD T02 > T05 (B): COMPLETE: CUT TO 1.6s");
     EXPECT_EQ (r.processor.memory->tones[4].waveBank, 1);
-    EXPECT_TRUE (r.recentStartsWith ("/disks/cut/Cut.img"));
+    EXPECT_TRUE (r.recentStartsWith (path));
 }
 
 TEST (LibraryOperations, DoubleClickOnADiskToneRowLoadsIntoBankA)
 {
     OperationsRig r;
     r.rig.install (memoryImage (2, true), "OLD");
-    r.showDisk (sourceDisk(), "Click.img", "/disks/click/Click.img");
+    r.showDisk (sourceDisk(), "Click.img");
     r.library.setShowTones (true);
     r.library.memoryList.setSelectedRow (5, false);
 
@@ -229,7 +228,7 @@ TEST (LibraryOperations, LoadsWithoutBothSelectionsAskForThem)
     {
         r.library.diskMemory = nullptr;
         if (c.disk)
-            r.showDisk (sourceDisk(), "Pick.img", "/disks/pick/Pick.img");
+            r.showDisk (sourceDisk(), "Pick.img");
         r.select (c.diskRow, c.memoryRow);
         const auto image = r.processor.memory->image;
 
@@ -281,4 +280,57 @@ TEST (LibraryOperations, EditsBindTheirArgumentsAndShowTheOperationsMessage)
     auto image = memoryImage();
     ui::LibraryPanel::setMemoEdit (juce::String::fromUTF8 ("Caf\xc3\xa9 1")) (image);
     EXPECT_EQ (orvane::memory::getMemo (image), "Caf  1");
+}
+
+TEST (LibraryOperations, ActivatingARowLoadsOnlyThatRowsDisk)
+{
+    OperationsRig r;
+    auto& lib = r.library;
+    r.rig.install (memoryImage(), "OLD");
+    lib.settings->writeEntryList ("favourites", {});
+    const auto other = r.disks.write ("other.img", sourceDisk());
+    const auto first = r.disks.write ("first.img", sourceDisk());
+    const auto gone = r.disks.write ("gone.img", sourceDisk());
+    r.disks.write ("broken.img", std::vector<uint8_t> (100, 0x55));
+    const auto recentBefore = r.recent();
+    const auto returnKey = juce::KeyPress (juce::KeyPress::returnKey);
+
+    const auto unchanged = [&r, &recentBefore] (const char* trace)
+    {
+        EXPECT_EQ (r.processor.memoryName, "OLD") << trace;
+        EXPECT_EQ (r.processor.getPart (0).channel.load(), 9) << trace;
+        EXPECT_EQ (r.recent(), recentBefore) << trace;
+    };
+
+    // A broken image file, selected and activated after another disk was shown.
+    r.disks.show (lib, "other.img");
+    ASSERT_NE (lib.diskMemory, nullptr);
+    r.disks.show (lib, "broken.img");
+    EXPECT_TRUE (lib.browserList.keyPressed (returnKey));
+    unchanged ("broken image");
+
+    // A favourite whose file was deleted.
+    for (const auto& file : { first, gone })
+        lib.settings->toggleFavourite ({ file.getFullPathName(), 0, file.getFileName() });
+    ASSERT_TRUE (gone.deleteFile());
+    lib.toggleListMode (ui::LibraryPanel::Mode::favourites);
+    lib.browserList.setSelectedRow (2, true);
+    lib.browserList.onSelect (2);
+    EXPECT_EQ (lib.diskName, "other.img");
+    EXPECT_TRUE (lib.browserList.keyPressed (returnKey));
+    unchanged ("deleted favourite");
+
+    // FAV +/- removes the shown favourite; Return loads the row it reselects.
+    lib.settings->writeEntryList ("favourites", {});
+    lib.settings->toggleFavourite ({ first.getFullPathName(), 0, "first.img" });
+    lib.settings->toggleFavourite ({ other.getFullPathName(), 0, "other.img" });
+    lib.rebuildBrowser();
+    lib.browserList.setSelectedRow (2, true);
+    lib.browserList.onSelect (2);
+    ASSERT_EQ (lib.diskImagePath, other.getFullPathName());
+    lib.favouriteKey.onClick();
+    ASSERT_EQ (lib.browserList.selectedRow, 1);
+    EXPECT_TRUE (lib.browserList.keyPressed (returnKey));
+    EXPECT_EQ (r.processor.memoryPath, first.getFullPathName());
+    EXPECT_EQ (r.recent().getFirst().path, first.getFullPathName());
 }
