@@ -1,5 +1,6 @@
 #include "plugin/ProcessorHarness.h"
 #include "support/LcdTextReader.h"
+#include "support/LibraryDisks.h"
 #include "support/MemoryImageBuilder.h"
 #include "support/MessagePump.h"
 #include "ui/OrvanePlayerEditor.h"
@@ -107,16 +108,12 @@ struct ShownLibrary
 
     ui::LibraryPanel& library() { return editor->panel.library; }
 
-    void showDisk (const juce::String& name, const juce::String& path)
+    /** Shows a floppy image of that name through the browser. */
+    void showDisk (const juce::String& name)
     {
-        auto& lib = library();
-        std::string error;
-        lib.diskBytes = diskImage();
-        lib.diskMemory = orvane::memory::SoundMemory::fromImage (lib.diskBytes, error, false);
-        lib.diskName = name;
-        lib.diskImagePath = path;
-        lib.currentDisk = { path, 0, name };
-        lib.updateButtons();
+        disks.write (name, diskImage());
+        disks.show (library(), name);
+        ASSERT_NE (library().diskMemory, nullptr);
     }
 
     juce::String status()
@@ -141,6 +138,7 @@ struct ShownLibrary
                                                  juce::Time::currentTimeMillis());
     }
 
+    orvane::test::LibraryDisks disks;
     orvane::test::ProcessorHarness h;
     OrvanePlayerProcessor& processor = h.processor;
     std::unique_ptr<OrvanePlayerEditor> editor;
@@ -153,7 +151,7 @@ TEST (LibraryDialogsWindow, LoadWithAModifiedMemoryAsksFirst)
     auto& lib = shown.library();
     shown.processor.installImage (memoryImage(), "OLD", {});
     shown.processor.modified = true;
-    shown.showDisk ("Strings.img", "/disks/ask/Strings.img");
+    shown.showDisk ("Strings.img");
     lib.setStatus ("BEFORE");
     const auto recentBefore = shown.recent();
 
@@ -180,11 +178,11 @@ TEST (LibraryDialogsWindow, LoadWithAModifiedMemoryAsksFirst)
     EXPECT_EQ (shown.processor.getPart (0).channel.load(), 3);
     EXPECT_FALSE (shown.processor.modified);
     ASSERT_FALSE (shown.recent().isEmpty());
-    EXPECT_EQ (shown.recent().getFirst().path, "/disks/ask/Strings.img");
+    EXPECT_EQ (shown.recent().getFirst().path, shown.disks.folder.getChildFile ("Strings.img").getFullPathName());
 
     // LOAD BLOCK asks the same, and leaves the memory unmodified.
     shown.processor.modified = true;
-    shown.showDisk ("drums.img", "/disks/ask/drums.img");
+    shown.showDisk ("drums.img");
     lib.loadBlockKey.onClick();
     ASSERT_NE (openDialog(), nullptr);
     EXPECT_EQ (openDialog()->getName(), "Replace memory?");
@@ -355,7 +353,7 @@ TEST (LibraryDialogsWindow, ClosingTheEditorClosesItsDialogsAndTheirAnswersDoNot
                 ShownLibrary shown;
                 shown.processor.installImage (memoryImage(), "OLD", {});
                 shown.processor.modified = true;
-                shown.showDisk ("Gone.img", "/disks/gone/Gone.img");
+                shown.showDisk ("Gone.img");
                 shown.library().memoryList.setSelectedRow (0, true);
                 const auto image = shown.processor.memory->image;
                 const auto recentBefore = shown.recent();
