@@ -47,9 +47,10 @@ IndexEntries read (const juce::String& text);
     JUCE's writer escapes characters beyond U+FFFF as pairs its parser cannot read back. */
 juce::String write (const IndexEntries& entries);
 
-/** False for text nested deeper than the format, or with a number of more than 18 digits
-    or with a fraction or exponent: JUCE 7.0.5's parser recurses per bracket (deep text
-    overflows the stack) and gathers digits in integers that overflow. */
+/** False for text nested deeper than the format, or with a number of more than 18 digits,
+    with a fraction or exponent, or a minus not followed by a digit: JUCE 7.0.5's parser
+    recurses per bracket (deep text overflows the stack), gathers digits in integers that
+    overflow and reads whatever follows a minus as a digit. */
 bool fitsParser (const juce::String& text);
 } // namespace indexfile
 

@@ -25,11 +25,11 @@ LibraryPanel::LibraryPanel (OrvanePlayerProcessor& owner, juce::Image& panelBack
     browserList.numRows = [this] { return static_cast<int> (rows.size()); };
     browserList.rowText = [this] (int row)
     {
-        return row < static_cast<int> (rows.size()) ? rows[(size_t) row].text : juce::String();
+        return juce::isPositiveAndBelow (row, rows.size()) ? rows[(size_t) row].text : juce::String();
     };
     browserList.isHeading = [this] (int row)
     {
-        if (row < 0 || row >= static_cast<int> (rows.size()))
+        if (! juce::isPositiveAndBelow (row, rows.size()))
             return false;
         const auto type = rows[(size_t) row].type;
         return type == RowType::volumeHeading || type == RowType::message;

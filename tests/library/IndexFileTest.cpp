@@ -110,12 +110,16 @@ TEST (IndexFile, DamagedTextKeepsOnlyWellFormedEntries)
         { "six levels", "{\"files\":[{\"path\":\"/d/a.img\",\"volumes\":[" + v1 + "]}]}", { "/d/a.img" } },
         { "seven levels", "{\"files\":[{\"path\":\"/d/a.img\",\"volumes\":[{\"patches\":[[]]}]}]}", {} },
         { "deep brackets", juce::String::repeatedString ("[", 200000), {} },
+        { "brackets after a single-quoted quote", "['\"'," + juce::String::repeatedString ("[", 200000), {} },
         { "brackets inside a string", "{\"files\":[{\"path\":\"/d/[[[[[[[[{{{{\\\"]]]\"}]}", { "/d/[[[[[[[[{{{{\"]]]" } },
         // The parser's integers overflow on long numbers; the format has only integers.
         { "18 digits", "{\"files\":[{\"path\":\"/d/a.img\",\"size\":999999999999999999}]}", { "/d/a.img" } },
         { "22 digits", "{\"files\":[{\"path\":\"/d/a.img\",\"size\":7777777777777777777777}]}", {} },
         { "an exponent", "{\"files\":[{\"path\":\"/d/a.img\",\"size\":0e9359193591}]}", {} },
         { "a fraction", "{\"files\":[{\"path\":\"/d/a.img\",\"size\":1.5}]}", {} },
+        { "a negative time", "{\"files\":[{\"path\":\"/d/a.img\",\"modified\":-5}]}", { "/d/a.img" } },
+        { "a minus before a letter", "{\"files\":[{\"path\":\"/d/a.img\",\"modified\":-x}]}", {} },
+        { "a minus at the end", "[-", {} },
         { "digits in a string", "{\"files\":[{\"path\":\"/d/7777777777777777777777.5e9\"}]}",
           { "/d/7777777777777777777777.5e9" } },
     };

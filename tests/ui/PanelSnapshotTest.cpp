@@ -63,6 +63,9 @@ TEST (PanelSnapshot, WritesThePanelAtBothScales)
     EXPECT_EQ (pngBounds (dir.getChildFile ("panel-2x.png")), juce::Rectangle<int> (0, 0, 1880, 1400));
     EXPECT_TRUE (run.output.contains ("[main]")) << run.output;
     EXPECT_TRUE (run.output.contains ("[wave]")) << run.output;
+    // Off the character grid of the name (right-aligned) and at scale 2.
+    EXPECT_TRUE (run.output.contains ("disk.img") && run.output.contains ("MULTI PART A CH1")) << run.output;
+    EXPECT_TRUE (run.output.contains ("2x P01 PIANO")) << run.output;
 }
 
 TEST (PanelSnapshot, LoadsTheChosenAreaOfAVolumeImage)

@@ -9,6 +9,9 @@ using orvane::test::pumpMessagesUntil;
 
 namespace
 {
+// Generous: a loaded machine running the sanitizer build paints slowly.
+constexpr int patienceMs = 20000;
+
 std::unique_ptr<OrvanePlayerEditor> showEditor (OrvanePlayerProcessor& processor, float scale)
 {
     processor.editorScale = scale;
@@ -16,9 +19,9 @@ std::unique_ptr<OrvanePlayerEditor> showEditor (OrvanePlayerProcessor& processor
     editor->setTopLeftPosition (40, 40);
     editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     editor->setVisible (true);
-    pumpMessagesUntil ([&editor] { return editor->isShowing(); });
+    pumpMessagesUntil ([&editor] { return editor->isShowing(); }, patienceMs);
     editor->toFront (true); // JUCE opens menus only for the foreground process
-    pumpMessagesUntil ([] { return juce::Process::isForegroundProcess(); });
+    pumpMessagesUntil ([] { return juce::Process::isForegroundProcess(); }, patienceMs);
     return editor;
 }
 
@@ -40,7 +43,7 @@ TEST (PanelControlsWindow, VoiceModeMenuOpensAtItsKeycapAndOutlivesAClosedEditor
     auto& key = editor->panel.voiceModeKey;
 
     key.onClick();
-    ASSERT_TRUE (pumpMessagesUntil ([&editor] { return menuWindow (*editor) != nullptr; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&editor] { return menuWindow (*editor) != nullptr; }, patienceMs));
     const auto keyArea = key.getScreenBounds();
     const auto menuArea = menuWindow (*editor)->getScreenBounds();
     EXPECT_TRUE (menuArea.getY() == keyArea.getBottom() || menuArea.getBottom() == keyArea.getY())
@@ -75,6 +78,6 @@ TEST (PanelControlsWindow, AFileDroppedOnTheScaledEditorLoads)
     ASSERT_EQ (info.position, juce::Point<int> (600, 300));
     EXPECT_TRUE (editor->getPeer()->handleDragDrop (info));
 
-    EXPECT_TRUE (pumpMessagesUntil ([&h] { return h.processor.memory != nullptr; }));
+    EXPECT_TRUE (pumpMessagesUntil ([&h] { return h.processor.memory != nullptr; }, patienceMs));
     EXPECT_EQ (h.processor.memoryName, floppy.getFile().getFileName());
 }
