@@ -8,11 +8,11 @@ namespace ui
 {
 namespace
 {
-constexpr int diskChars = 23;          // what the DISK pane's rows and header show
-constexpr int memoryTitleChars = 20;   // the MEMORY header's first line
-constexpr int diskBarWidth = 142;      // the DISK header's inverted line, in dots
-constexpr int memoryBarWidth = 118;    // the MEMORY header's
-constexpr int headerLine2 = 10;        // dot rows of the header lines
+constexpr int diskChars = 23;        // what the DISK pane's rows and header show
+constexpr int memoryTitleChars = 20; // the MEMORY header's first line
+constexpr int diskBarWidth = 142;    // the DISK header's inverted line, in dots
+constexpr int memoryBarWidth = 118;  // the MEMORY header's
+constexpr int headerLine2 = 10;      // dot rows of the header lines
 constexpr int headerBar = 19;
 constexpr double samplesPerBlock = 12288.0;
 constexpr double blockRate = 30000.0; // a block's samples are counted at the full rate

@@ -42,21 +42,42 @@ std::vector<uint8_t> memoryImage (int tones = 4, double period = 128.0)
     return b.build();
 }
 
-/** The overlay of a panel, shown, with disks put into its DISK pane as the browser would. */
+/** The overlay of a panel, shown, over a folder of disk files that the browser shows. */
 struct PanesRig
 {
-    PanesRig() { library.setVisible (true); }
+    PanesRig()
+    {
+        folder.createDirectory();
+        library.setVisible (true);
+        library.updateButtons();
+    }
 
+    ~PanesRig() { folder.deleteRecursively(); }
+
+    juce::File writeDisk (const std::vector<uint8_t>& bytes, const juce::String& name)
+    {
+        const auto file = folder.getChildFile (name);
+        file.replaceWithData (bytes.data(), bytes.size());
+        return file;
+    }
+
+    /** Selects a BROWSER row as a click does. */
+    void selectBrowserRow (int row)
+    {
+        library.browserList.setSelectedRow (row, false);
+        library.browserList.onSelect (row);
+    }
+
+    /** Writes the disk into the folder and selects its row in the browser. */
     void showDisk (const std::vector<uint8_t>& bytes, const juce::String& name = "DEMO.OUT")
     {
-        std::string error;
-        library.diskMemory = orvane::memory::SoundMemory::fromImage (bytes, error, false);
-        ASSERT_NE (library.diskMemory, nullptr) << error;
-        library.diskBytes = bytes;
-        library.diskName = name;
-        library.diskList.setSelectedRow (0, true);
-        library.updateButtons();
-        library.updateAudition();
+        const auto path = writeDisk (bytes, name).getFullPathName();
+        library.enterFolder (folder);
+        for (int row = 0; row < (int) library.rows.size(); ++row)
+            if (library.rows[(size_t) row].path == path)
+                selectBrowserRow (row);
+        ASSERT_NE (library.diskMemory, nullptr);
+        ASSERT_EQ (library.diskName, name);
     }
 
     /** Selects a DISK row as the keys do, with the select callback. */
@@ -83,6 +104,9 @@ struct PanesRig
                  LcdTextReader (canvas, false).read (1, 19, chars).trimEnd() };
     }
 
+    // Unique: test processes run side by side.
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("orvane-panes-" + juce::Uuid().toString());
     PanelRig rig;
     OrvanePlayerProcessor& processor = rig.h.processor;
     ui::LibraryPanel& library = rig.panel.library;
@@ -213,5 +237,284 @@ TEST (LibraryPanes, MemoryHeader)
     const auto canvas = PanesRig::render (lib.memoryList);
     EXPECT_TRUE (canvas.getDot (0, 18) && canvas.getDot (117, 26));
     EXPECT_FALSE (canvas.getDot (118, 22) || canvas.getDot (117, 27));
+}
+
+/** A memory whose first `used` patches and tones are in use. */
+std::vector<uint8_t> filledMemory (int used)
+{
+    MemoryImageBuilder b;
+    for (int i = 0; i < used; ++i)
+    {
+        b.tone (i).blocks (0, 0, 1);
+        if (i < 16)
+            b.patch (i).mapA (i);
+    }
+    return b.build();
+}
+
+TEST (LibraryPanes, PatchAndToneResetBothPanesAndPickTheFirstFreeMemorySlot)
+{
+    PanesRig r;
+    auto& lib = r.library;
+    r.showDisk (paneDisk());
+    r.rig.install (filledMemory (15));
+
+    const struct
+    {
+        ui::Keycap& key;
+        int memoryRow, memoryScroll;
+    } presses[] = {
+        { lib.patchKey, 15, 3 }, // already the patch view: runs in full all the same
+        { lib.toneKey, 15, 3 },
+        { lib.toneKey, 15, 3 },
+    };
+
+    for (const auto& press : presses)
+    {
+        lib.diskList.setSelectedRow (9, true);
+        lib.diskList.scrollTop = 4;
+        lib.memoryList.setSelectedRow (2, false);
+        lib.memoryList.scrollTop = 1;
+
+        press.key.onClick();
+        EXPECT_EQ (lib.showTones, &press.key == &lib.toneKey);
+        EXPECT_EQ (lib.diskList.selectedRow, 0);
+        EXPECT_EQ (lib.diskList.scrollTop, 0);
+        EXPECT_EQ (lib.memoryList.selectedRow, press.memoryRow);
+        EXPECT_EQ (lib.memoryList.scrollTop, press.memoryScroll) << "scrolled into view";
+        EXPECT_EQ (lib.toneKey.getToggleState(), lib.showTones);
+        EXPECT_EQ (lib.patchKey.getToggleState(), ! lib.showTones);
+        EXPECT_EQ (r.processor.auditionTone.load(), lib.showTones ? 0 : -1) << "the audition follows the view";
+    }
+
+    r.rig.install (filledMemory (32));
+    lib.setShowTones (false);
+    EXPECT_EQ (lib.memoryList.selectedRow, 0) << "every patch used";
+    lib.setShowTones (true);
+    EXPECT_EQ (lib.memoryList.selectedRow, 0) << "every tone present";
+}
+
+TEST (LibraryPanes, AuditionFollowsTheDiskSelection)
+{
+    PanesRig r;
+    auto& lib = r.library;
+    auto& p = r.processor;
+
+    r.showDisk (paneDisk());
+    EXPECT_TRUE (p.auditionActive.load()) << "AUDITION starts on: showing a disk auditions its first patch";
+    EXPECT_EQ (p.auditionPatch.load(), 0);
+    EXPECT_EQ (p.auditionTone.load(), -1);
+    const auto* decoded = p.auditionMemory.get();
+
+    lib.setShowTones (true);
+    r.selectDiskRow (20);
+    EXPECT_EQ (p.auditionPatch.load(), 0);
+    EXPECT_EQ (p.auditionTone.load(), 20);
+
+    lib.setShowTones (false);
+    r.selectDiskRow (15);
+    EXPECT_EQ (p.auditionPatch.load(), 15);
+    EXPECT_EQ (p.auditionTone.load(), -1);
+    EXPECT_EQ (p.auditionMemory.get(), decoded) << "rows of one disk share one decoded memory";
+
+    r.showDisk (paneDisk (64.0), "OTHER.OUT");
+    EXPECT_NE (p.auditionMemory.get(), decoded) << "a new disk is decoded";
+    decoded = p.auditionMemory.get();
+    r.selectDiskRow (3);
+    EXPECT_EQ (p.auditionMemory.get(), decoded);
+    EXPECT_EQ (p.auditionPatch.load(), 3);
+}
+
+TEST (LibraryPanes, AuditionStops)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void (PanesRig&)> stop;
+        std::function<void (PanesRig&)> restart;
+    } cases[] = {
+        { "AUDITION off", [] (PanesRig& r) { r.library.auditionKey.onClick(); },
+          [] (PanesRig& r) { r.library.auditionKey.onClick(); } },
+        { "no DISK selection",
+          [] (PanesRig& r)
+          {
+              r.library.diskList.setSelectedRow (-1, false);
+              r.library.updateAudition();
+          },
+          [] (PanesRig& r) { r.selectDiskRow (1); } },
+        { "CLOSE", [] (PanesRig& r) { r.library.closeKey.onClick(); },
+          [] (PanesRig& r)
+          {
+              r.library.setVisible (true);
+              r.selectDiskRow (1);
+          } },
+        { "hidden",
+          [] (PanesRig& r)
+          {
+              r.library.setVisible (false);
+              r.selectDiskRow (1);
+          },
+          nullptr },
+        { "no disk",
+          [] (PanesRig& r)
+          {
+              r.library.diskMemory.reset();
+              r.library.diskBytes.clear();
+              r.library.updateAudition();
+          },
+          nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        PanesRig r;
+        r.showDisk (paneDisk());
+        ASSERT_TRUE (r.processor.auditionActive.load()) << c.what;
+        c.stop (r);
+        EXPECT_FALSE (r.processor.auditionActive.load()) << c.what;
+        if (c.restart)
+        {
+            c.restart (r);
+            EXPECT_TRUE (r.processor.auditionActive.load()) << c.what;
+        }
+    }
+
+    PanesRig r;
+    r.library.auditionKey.onClick();
+    r.showDisk (paneDisk());
+    EXPECT_FALSE (r.processor.auditionActive.load()) << "a disk shown with AUDITION off";
+    EXPECT_FALSE (r.library.auditionKey.getToggleState());
+}
+
+/** Plays one note on the main engine directly, as the audio thread would had it rendered it. */
+void playOnMainEngine (OrvanePlayerProcessor& p)
+{
+    juce::AudioBuffer<float> scratch (orvane::OutputChannels::count, 64);
+    orvane::OutputChannels outputs;
+    for (int c = 0; c < orvane::OutputChannels::count; ++c)
+        outputs[c] = scratch.getWritePointer (c);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    p.mainEngine.render (outputs, midi, 64);
+}
+
+bool mainEngineSounds (OrvanePlayerProcessor& p)
+{
+    for (int v = 0; v < orvane::Engine::numVoices; ++v)
+        if (p.mainEngine.getVoice (v).active)
+            return true;
+    return false;
+}
+
+TEST (LibraryPanes, TheMainEngineIsResetOnlyWhenAnAuditionStartsFromOff)
+{
+    PanesRig r;
+    auto& p = r.processor;
+    r.rig.install (memoryImage());
+    r.rig.h.noteBlock (60);
+    ASSERT_TRUE (mainEngineSounds (p));
+
+    r.showDisk (paneDisk());
+    EXPECT_FALSE (mainEngineSounds (p)) << "started from off";
+
+    playOnMainEngine (p);
+    ASSERT_TRUE (mainEngineSounds (p));
+    r.selectDiskRow (2);
+    r.library.setShowTones (true);
+    EXPECT_TRUE (mainEngineSounds (p)) << "moved, not restarted";
+
+    r.library.auditionKey.onClick();
+    r.library.auditionKey.onClick();
+    EXPECT_FALSE (mainEngineSounds (p)) << "off and on again";
+}
+
+// A 30 kHz tone of period n played at its root key crosses zero 2 x 30000 / n times a second.
+constexpr double rateOfPeriod (double period)
+{
+    return 2.0 * 30000.0 / period;
+}
+
+TEST (LibraryPanes, TheKeyboardPlaysTheAuditionedDisk)
+{
+    PanesRig r;
+    auto& h = r.rig.h;
+
+    r.showDisk (paneDisk (32.0));
+    EXPECT_EQ (r.library.getHint(), "AUDITION: THE KEYBOARD PLAYS THE SELECTED DISK PATCH (NOT LOADED)");
+    EXPECT_NEAR (h.crossingRate(), rateOfPeriod (32.0), 60.0) << "no memory loaded";
+
+    r.rig.install (memoryImage (4, 128.0));
+    r.library.setShowTones (true); // tone 1 across the keyboard, still the disk's
+    EXPECT_NEAR (h.crossingRate(), rateOfPeriod (32.0), 60.0);
+
+    r.library.closeKey.onClick();
+    EXPECT_NEAR (h.crossingRate(), rateOfPeriod (128.0), 30.0) << "the memory again after CLOSE";
+}
+
+TEST (LibraryPanes, ARestoredStateShowsInTheOpenMemoryPane)
+{
+    PanesRig r;
+    auto& lib = r.library;
+    const auto shown = [&lib]
+    {
+        PanelRig::rendersAfterPaint (lib.memoryList); // renders only when marked stale
+        return PanesRig::header (lib.memoryList.getCanvas());
+    };
+    EXPECT_EQ (shown()[0], "MEMORY");
+    EXPECT_FALSE (lib.memoKey.isEnabled());
+
+    orvane::test::ProcessorHarness other;
+    ASSERT_TRUE (other.processor.installImage (memoryImage(), "RESTORED", {}));
+    juce::MemoryBlock state;
+    other.processor.getStateInformation (state);
+
+    r.processor.setStateInformation (state.getData(), (int) state.getSize());
+    r.rig.deliverChanges();
+    EXPECT_EQ (shown(), (Lines { "MEMORY RESTORED", "A-6.6S B-7.4S", "FREE TONES 28" }));
+    EXPECT_TRUE (lib.memoKey.isEnabled());
+    EXPECT_TRUE (lib.deletePatchKey.isEnabled());
+}
+
+TEST (LibraryPanes, ASearchHitSwitchesTheViewOnlyForItsOwnDisk)
+{
+    using Kind = orvane::DiskIndex::HitKind;
+    PanesRig r;
+    auto& lib = r.library;
+    auto& p = r.processor;
+    const auto hit = [&r] (Kind kind, int slot, const juce::String& name)
+    {
+        ui::LibraryPanel::BrowserRow row;
+        row.type = ui::LibraryPanel::RowType::searchHit;
+        row.path = r.folder.getChildFile (name).getFullPathName();
+        row.index = 0;
+        row.text = name;
+        row.kind = kind;
+        row.slot = slot;
+        row.name = name;
+        return row;
+    };
+
+    r.writeDisk (paneDisk(), "HIT.OUT");
+    r.showDisk (paneDisk (64.0), "SHOWN.OUT");
+    lib.setShowTones (true);
+    lib.rows = { hit (Kind::patch, 3, "HIT.OUT"), hit (Kind::tone, 5, "GONE.OUT") };
+
+    r.selectBrowserRow (0);
+    EXPECT_EQ (lib.diskName, "HIT.OUT");
+    EXPECT_FALSE (lib.showTones) << "a patch hit switches to the patch view";
+    EXPECT_EQ (lib.diskList.selectedRow, 3);
+    EXPECT_EQ (lib.diskRowText (3), "P04 LONGPATCHNA  1  2.5");
+    EXPECT_EQ (p.auditionPatch.load(), 3);
+    EXPECT_EQ (p.auditionTone.load(), -1);
+    const auto* hitMemory = p.auditionMemory.get();
+
+    r.selectBrowserRow (1);
+    EXPECT_TRUE (lib.statusMessage.startsWith ("FILE NOT FOUND: GONE.OUT"));
+    EXPECT_EQ (lib.diskName, "HIT.OUT");
+    EXPECT_FALSE (lib.showTones) << "the old disk's view stays";
+    EXPECT_EQ (lib.diskList.selectedRow, 3);
+    EXPECT_EQ (p.auditionPatch.load(), 3);
+    EXPECT_EQ (p.auditionTone.load(), -1);
+    EXPECT_EQ (p.auditionMemory.get(), hitMemory);
 }
 } // namespace

@@ -18,27 +18,6 @@ std::vector<uint8_t> sineDisk (double period)
     return b.build();
 }
 
-/** Zero crossings per second of channel 0 over a few blocks after a note. */
-double crossingRate (ProcessorHarness& h, int note = 60)
-{
-    h.noteBlock (note);
-    int crossings = 0;
-    float previous = 0.0f;
-    const int blocks = 16;
-    for (int i = 0; i < blocks; ++i)
-    {
-        h.block();
-        const float* samples = h.buffer.getReadPointer (0);
-        for (int s = 0; s < h.blockSize; ++s)
-        {
-            if ((previous < 0.0f) != (samples[s] < 0.0f))
-                ++crossings;
-            previous = samples[s];
-        }
-    }
-    return crossings * 44100.0 / (blocks * h.blockSize);
-}
-
 const orvane::memory::Operation renameMemo = [] (std::vector<uint8_t>& image)
 {
     image[0x10C33] = 'M';
@@ -141,16 +120,16 @@ TEST (Audition, PlaysTheAuditionedDiskAndNeverTheMainMemory)
     // A 30 kHz tone of period 32 played at its root key: 937.5 Hz, two crossings a period.
     ProcessorHarness noMain;
     noMain.processor.startAudition (sineDisk (32), 0, -1);
-    const double auditionRate = crossingRate (noMain);
+    const double auditionRate = noMain.crossingRate();
     EXPECT_NEAR (auditionRate, 2.0 * 30000.0 / 32.0, 60.0) << "plays without a main memory";
 
     ProcessorHarness h;
     ASSERT_TRUE (h.processor.installImage (sineDisk (128), "MAIN", {}));
-    EXPECT_NEAR (crossingRate (h), 2.0 * 30000.0 / 128.0, 30.0);
+    EXPECT_NEAR (h.crossingRate(), 2.0 * 30000.0 / 128.0, 30.0);
     h.processor.startAudition (sineDisk (32), 0, -1);
-    EXPECT_NEAR (crossingRate (h), auditionRate, 60.0);
+    EXPECT_NEAR (h.crossingRate(), auditionRate, 60.0);
     h.processor.stopAudition();
-    EXPECT_NEAR (crossingRate (h), 2.0 * 30000.0 / 128.0, 30.0);
+    EXPECT_NEAR (h.crossingRate(), 2.0 * 30000.0 / 128.0, 30.0);
 }
 
 TEST (Audition, StartingSilencesTheMainEngineAndStoppingTheAudition)

@@ -32,6 +32,27 @@ struct ProcessorHarness
         return block (midi);
     }
 
+    /** Zero crossings per second of channel 0 over a few blocks after a note. */
+    double crossingRate (int note = 60)
+    {
+        noteBlock (note);
+        int crossings = 0;
+        float previous = 0.0f;
+        const int blocks = 16;
+        for (int i = 0; i < blocks; ++i)
+        {
+            block();
+            const float* samples = buffer.getReadPointer (0);
+            for (int s = 0; s < blockSize; ++s)
+            {
+                if ((previous < 0.0f) != (samples[s] < 0.0f))
+                    ++crossings;
+                previous = samples[s];
+            }
+        }
+        return crossings * processor.getSampleRate() / (blocks * blockSize);
+    }
+
     void setParameter (const juce::String& id, float value)
     {
         auto* parameter = processor.parameters.getParameter (id);
