@@ -53,10 +53,15 @@ bool samePath (const juce::File& a, const juce::File& b)
 /** Children of a folder, sorted by full path with letters compared in upper case. */
 juce::Array<juce::File> sortedChildren (const juce::File& folder, int whatToFind)
 {
-    auto children = folder.findChildFiles (whatToFind, false, "*");
-    std::sort (children.begin(), children.end(),
-               [] (const juce::File& a, const juce::File& b)
-               { return a.getFullPathName().toUpperCase() < b.getFullPathName().toUpperCase(); });
+    // Upper-cased once per file, not at every comparison: folders hold thousands of images.
+    std::vector<std::pair<juce::String, juce::File>> keyed;
+    for (const auto& child : folder.findChildFiles (whatToFind, false, "*"))
+        keyed.emplace_back (child.getFullPathName().toUpperCase(), child);
+    std::sort (keyed.begin(), keyed.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+    juce::Array<juce::File> children;
+    for (const auto& [key, child] : keyed)
+        children.add (child);
     return children;
 }
 
