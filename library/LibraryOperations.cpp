@@ -70,12 +70,15 @@ void LibraryPanel::loadPatch()
 
         // On to the next unused patch, so several disk patches load one after another.
         if (processor.memory != nullptr)
-            for (int patch = target + 1; patch < 16; ++patch)
-                if (! processor.memory->patches[(size_t) patch].used)
+        {
+            const auto& patches = processor.memory->patches;
+            for (int patch = target + 1; patch < (int) patches.size(); ++patch)
+                if (! patches[(size_t) patch].used)
                 {
                     memoryList.setSelectedRow (patch, true);
                     break;
                 }
+        }
     }
 
     updateButtons();
