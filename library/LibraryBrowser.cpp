@@ -84,12 +84,21 @@ LibraryPanel::BrowserRow makeRow (LibraryPanel::RowType type, const juce::String
 } // namespace
 
 juce::String LibraryPanel::withFavouriteMark (const juce::String& label, const juce::String& imagePath, int volume,
-                                              const juce::Array<orvane::LibraryEntry>& favourites)
+                                              const FavouriteKeys& favourites)
 {
-    if (! favourites.contains ({ imagePath, volume, {} }))
+    if (favourites.count ({ imagePath.toUpperCase(), volume }) == 0)
         return label;
 
     return fitText (label, rowCharacters) + " *";
+}
+
+LibraryPanel::FavouriteKeys LibraryPanel::readFavouriteKeys() const
+{
+    // A set, not the list: a folder of thousands of images looked each one up in every favourite.
+    FavouriteKeys keys;
+    for (const auto& entry : settings->getFavourites())
+        keys.insert ({ entry.path.toUpperCase(), entry.volume });
+    return keys;
 }
 
 void LibraryPanel::toggleFavourite()
@@ -148,7 +157,7 @@ void LibraryPanel::rebuildBrowser()
     }
     else if (openedImage)
     {
-        addImageRows (settings->getFavourites());
+        addImageRows (readFavouriteKeys());
     }
     else if (currentFolder.isEmpty())
     {
@@ -163,7 +172,7 @@ void LibraryPanel::rebuildBrowser()
     }
     else
     {
-        addFolderRows (settings->getFavourites());
+        addFolderRows (readFavouriteKeys());
     }
 
     browserList.setSelectedRow (-1, false);
@@ -173,7 +182,7 @@ void LibraryPanel::rebuildBrowser()
     updateButtons();
 }
 
-void LibraryPanel::addImageRows (const juce::Array<orvane::LibraryEntry>& favourites)
+void LibraryPanel::addImageRows (const FavouriteKeys& favourites)
 {
     const auto& image = *openedImage;
     rows.push_back (makeRow (RowType::leaveImage, image.path, -1, "../ (" + fileNameOf (image.path) + ")"));
@@ -203,7 +212,7 @@ void LibraryPanel::addImageRows (const juce::Array<orvane::LibraryEntry>& favour
     }
 }
 
-void LibraryPanel::addFolderRows (const juce::Array<orvane::LibraryEntry>& favourites)
+void LibraryPanel::addFolderRows (const FavouriteKeys& favourites)
 {
     const juce::File folder (currentFolder);
     const auto parent = folder.getParentDirectory();

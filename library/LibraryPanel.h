@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 class OrvanePlayerProcessor;
@@ -92,10 +94,12 @@ public:
 
     // Favourites.
     void toggleFavourite();
+    /** Favourites as entries compare: upper-case path and volume. */
+    using FavouriteKeys = std::set<std::pair<juce::String, int>>;
     /** The label fitted to 23 characters plus " *" when {imagePath, volume} is among the
         favourites, else the label; the caller reads the favourites once for all its rows. */
     static juce::String withFavouriteMark (const juce::String& label, const juce::String& imagePath, int volume,
-                                           const juce::Array<orvane::LibraryEntry>& favourites);
+                                           const FavouriteKeys& favourites);
 
     // The browser.
     void rebuildBrowser();
@@ -222,8 +226,9 @@ private:
     void loadRowDisk (int row);
     void leaveListMode();
     void closeImage();
-    void addFolderRows (const juce::Array<orvane::LibraryEntry>& favourites);
-    void addImageRows (const juce::Array<orvane::LibraryEntry>& favourites);
+    FavouriteKeys readFavouriteKeys() const;
+    void addFolderRows (const FavouriteKeys& favourites);
+    void addImageRows (const FavouriteKeys& favourites);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryPanel)
 };

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 
-benches=(orvane_bench analogue_character_bench lcd_bench disk_index_bench)
+benches=(orvane_bench analogue_character_bench lcd_bench disk_index_bench library_bench)
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
 cmake --build build-release --target "${benches[@]}" -j "$(nproc)"
 for bench in "${benches[@]}"; do

@@ -234,6 +234,13 @@ TEST_F (LibraryBrowser, FolderListsVisibleSubFoldersThenImagesSortedWithTagsAndF
     EXPECT_EQ (marked, accentedName.substring (0, 23) + " *");
     EXPECT_EQ (marked.length(), 25);
     EXPECT_EQ (overlay->rows[4].text, padded ("A-Floppy.W30", 23));
+
+    // Paths match ignoring case, volumes exactly.
+    overlay->settings->toggleFavourite ({ floppyA.toUpperCase(), 0, "A" });
+    overlay->settings->toggleFavourite ({ floppyB, 1, "B" });
+    overlay->rebuildBrowser();
+    EXPECT_EQ (overlay->rows[4].text, padded ("A-Floppy.W30", 23) + " *");
+    EXPECT_EQ (overlay->rows[5].text, padded ("b-floppy.img", 23));
 }
 
 TEST_F (LibraryBrowser, OpenedImageListsLooseAreasFirstThenEachNamedVolumeUnderItsHeading)
@@ -303,6 +310,22 @@ TEST_F (LibraryBrowser, RootFolderLeadsToTheDriveListWhichHasNoWayUp)
     EXPECT_EQ (overlay->currentFolder, "/");
     overlay->goUp();
     EXPECT_EQ (overlay->currentFolder, "");
+}
+
+TEST_F (LibraryBrowser, HomeEntersTheDocumentsFolderElseTheDriveList)
+{
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    const bool existed = documents.isDirectory();
+    documents.deleteRecursively();
+    overlay->enterFolder (disks);
+    overlay->goHome();
+    EXPECT_EQ (overlay->currentFolder, "");
+
+    ASSERT_TRUE (documents.createDirectory());
+    overlay->goHome();
+    EXPECT_EQ (overlay->currentFolder, documents.getFullPathName());
+    if (! existed)
+        documents.deleteRecursively();
 }
 
 TEST_F (LibraryBrowser, FavouritesAndRecentListSavedDisksOrAMessage)
