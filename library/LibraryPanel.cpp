@@ -160,6 +160,9 @@ LibraryPanel::~LibraryPanel()
     // Only closeLibrary stopped an audition: a host closing the editor mid-audition
     // left the disk playing in place of the memory.
     processor.stopAudition();
+    // JUCE would keep them on the desktop, modal, blocking the next editor.
+    for (auto& dialog : dialogs)
+        delete dialog.getComponent();
     diskIndex->broadcaster.removeChangeListener (this);
     folderChooser.reset();
 }

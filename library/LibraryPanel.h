@@ -207,12 +207,16 @@ public:
     Keycap favouriteKey { "FAV +/-", true };
     Keycap auditionKey { "AUDITION", true };
     std::unique_ptr<juce::FileChooser> folderChooser; // the FOLDER keycap's; null until first used
+    std::vector<juce::Component::SafePointer<juce::AlertWindow>> dialogs; // the questions and windows opened
     // The disk of the row whose select step showed the DISK pane's disk; empty when
     // the pane shows none or a disk no row's select step showed.
     std::optional<orvane::LibraryEntry> shownRowDisk;
 
 private:
     std::array<Keycap*, 22> keycaps(); // in member order
+    /** Shows the window modally and asynchronously; it deletes itself when dismissed.
+        onResult gets the button's result, only while the overlay lives. */
+    void showDialog (juce::AlertWindow* window, std::function<void (int result)> onResult);
 
     /** The disk a row stands for ({path, volume, label}), or nothing. */
     std::optional<orvane::LibraryEntry> rowDisk (int row) const;
