@@ -12,10 +12,12 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 # then every fuzzer for a bounded time, in a clang tree of their own. Coverage
 # instrumentation (fuzzer-no-link) covers the code under test, not just the fuzzers.
 # Debug keeps the assertions; -O2 (JUCE's modules too) lets a fuzzer try inputs by the thousand.
+# The coverage ignore list keeps per-sample and per-bit loops out of the instrumentation.
 sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+coverage="-fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=$PWD/fuzz/coverage-ignore.txt"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_FLAGS="$sanitizers -O2" \
-    -DCMAKE_CXX_FLAGS="$sanitizers -fsanitize=fuzzer-no-link -O2" \
+    -DCMAKE_CXX_FLAGS="$sanitizers $coverage -O2" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
 cmake --build build-sanitize --target core_tests plugin_tests panel_window_tests panel_snapshot fuzzers -j "$(nproc)"
