@@ -24,7 +24,11 @@ namespace
 {
 thread_local bool countingThisThread = false;
 std::atomic<int> allocations { 0 };
+} // namespace
 
+#if ORVANE_COUNTS_ALLOCATIONS
+namespace
+{
 void countAllocation() noexcept
 {
     if (countingThisThread)
@@ -32,7 +36,6 @@ void countAllocation() noexcept
 }
 } // namespace
 
-#if ORVANE_COUNTS_ALLOCATIONS
 extern "C"
 {
 void* __libc_malloc (std::size_t);

@@ -56,8 +56,12 @@ TEST_F (PanelKeyboard, OnlyTheCKeysCarryALabel)
 {
     const auto image = render();
     for (int note = 24; note <= 108; ++note)
-        if (!juce::MidiMessage::isMidiNoteBlack (note))
+    {
+        if (! juce::MidiMessage::isMidiNoteBlack (note))
+        {
             EXPECT_EQ (hasLabel (image, keyboard.getRectangleForKey (note)), note % 12 == 0) << note;
+        }
+    }
 }
 
 TEST_F (PanelKeyboard, AHeldKeyIsDrawnDownAndMouseOverChangesNothing)

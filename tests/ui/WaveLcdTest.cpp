@@ -136,8 +136,12 @@ TEST (WaveLcd, LoopMarkerOnlyForForwardAndAlternatingLoops)
                 marker.insert (y);
         EXPECT_EQ (litRows (canvas, 35), marker);
         for (int x = 2; x <= 112; ++x)
+        {
             if (x != 35)
+            {
                 EXPECT_EQ (litRows (canvas, x), centreOnly) << "column " << x;
+            }
+        }
     }
 }
 
