@@ -33,12 +33,11 @@ enum Operation
     operationCount
 };
 
-std::vector<uint8_t> imageFrom (const uint8_t* data, size_t size, size_t offset)
+void readImage (std::vector<uint8_t>& image, const uint8_t* data, size_t size, size_t offset)
 {
-    std::vector<uint8_t> image (imageSize, 0);
+    image.assign (imageSize, 0);
     if (size > offset)
         std::copy_n (data + offset, std::min (size - offset, imageSize), image.begin());
-    return image;
 }
 
 bool sameBytes (const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t from, size_t to)
@@ -118,10 +117,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (size < argumentBytes)
         return 0;
 
+    // Kept from input to input: under AddressSanitizer every fresh image-sized allocation is
+    // mapped and faulted in anew, which took longer than the operations themselves.
+    static std::vector<uint8_t> destination, source, before;
     const auto operation = (Operation) (data[0] % operationCount);
-    auto destination = imageFrom (data, size, argumentBytes);
-    const auto source = imageFrom (data, size, argumentBytes + imageSize);
-    const auto before = destination;
+    readImage (destination, data, size, argumentBytes);
+    readImage (source, data, size, argumentBytes + imageSize);
+    before = destination;
 
     const auto result = run (operation, data, destination, source);
 
