@@ -3,6 +3,7 @@
 #include "memory/DiskLayout.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cstring>
 #include <utility>
@@ -95,14 +96,23 @@ void buildSideCells (const uint8_t* track, std::size_t length, int side, std::ve
     for (auto block = sideOffset; block < length; block += hfeBlockSize)
         count += std::min (hfeSideHalf, length - block);
 
-    cells.assign (count * 8, 0);
+    // A byte's eight cells come from a table, eight at a time: a 2 MB image holds 16 million cells.
+    static const auto cellsOfByte = []
+    {
+        std::array<std::array<uint8_t, 8>, 256> table {};
+        for (std::size_t value = 0; value < table.size(); ++value)
+            for (std::size_t bit = 0; bit < 8; ++bit)
+                table[value][bit] = static_cast<uint8_t> ((value >> bit) & 1);
+        return table;
+    }();
+
+    cells.resize (count * 8);
     auto* cell = cells.data();
     for (auto block = sideOffset; block < length; block += hfeBlockSize)
     {
         const auto end = std::min (block + hfeSideHalf, length);
-        for (auto i = block; i < end; ++i)
-            for (int bit = 0; bit < 8; ++bit)
-                *cell++ = static_cast<uint8_t> ((track[i] >> bit) & 1);
+        for (auto i = block; i < end; ++i, cell += 8)
+            std::memcpy (cell, cellsOfByte[track[i]].data(), 8);
     }
 }
 
