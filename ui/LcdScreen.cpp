@@ -57,6 +57,26 @@ juce::Point<int> LcdScreen::dotAt (juce::Point<float> position) const
              static_cast<int> (std::floor ((position.y - bezel) / pitch)) };
 }
 
+std::optional<int> LcdScreen::listKeyTarget (int keyCode, int current, int count, int pageRows)
+{
+    int target;
+    if (keyCode == juce::KeyPress::upKey)
+        target = current - 1;
+    else if (keyCode == juce::KeyPress::downKey)
+        target = current + 1;
+    else if (keyCode == juce::KeyPress::pageUpKey)
+        target = current - pageRows;
+    else if (keyCode == juce::KeyPress::pageDownKey)
+        target = current + pageRows;
+    else if (keyCode == juce::KeyPress::homeKey)
+        target = 0;
+    else if (keyCode == juce::KeyPress::endKey)
+        target = count - 1;
+    else
+        return std::nullopt;
+    return juce::jlimit (0, count - 1, target);
+}
+
 int LcdScreen::wheelSteps (const juce::MouseWheelDetails& wheel)
 {
     constexpr float stepsPerSmoothUnit = 14.0f;

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace ui
 {
 /** A dot-matrix LCD of fixed columns and rows at a fixed dot pitch (design
@@ -36,6 +38,10 @@ public:
     /** Whole list steps for one wheel event, positive = down. A smooth wheel's
         fraction carries over to the next event. */
     int wheelSteps (const juce::MouseWheelDetails& wheel);
+
+    /** The row a list cursor on `current` moves to for an arrow, page, Home or End key,
+        within 0..count-1 with `pageRows` to a page; nothing for any other key. */
+    static std::optional<int> listKeyTarget (int keyCode, int current, int count, int pageRows);
 
     /** The dots of the last render. */
     const LcdCanvas& getCanvas() const noexcept { return dotCanvas; }

@@ -180,26 +180,12 @@ bool MiddleLcd::toneKey (int code)
 {
     const auto e = std::max (panel->displayedTone, 0);
     const auto last = toneCount() - 1;
-    int tone;
-
-    if (code == juce::KeyPress::upKey)
-        tone = e - 1;
-    else if (code == juce::KeyPress::downKey)
-        tone = e + 1;
-    else if (code == juce::KeyPress::pageUpKey)
-        tone = e - visibleRows;
-    else if (code == juce::KeyPress::pageDownKey)
-        tone = e + visibleRows;
-    else if (code == juce::KeyPress::homeKey)
-        tone = 0;
-    else if (code == juce::KeyPress::endKey)
-        tone = last;
-    else if (code == juce::KeyPress::returnKey)
-        tone = e;
-    else
+    const auto tone = code == juce::KeyPress::returnKey ? std::optional<int> (juce::jlimit (0, last, e))
+                                                        : listKeyTarget (code, e, last + 1, visibleRows);
+    if (! tone)
         return false;
 
-    startTonePlay (juce::jlimit (0, last, tone));
+    startTonePlay (*tone);
     return true;
 }
 

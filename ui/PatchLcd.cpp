@@ -80,25 +80,12 @@ bool PatchLcd::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    int patch;
-    if (code == juce::KeyPress::upKey)
-        patch = displayed - 1;
-    else if (code == juce::KeyPress::downKey)
-        patch = displayed + 1;
-    else if (code == juce::KeyPress::pageUpKey)
-        patch = displayed - visibleRows;
-    else if (code == juce::KeyPress::pageDownKey)
-        patch = displayed + visibleRows;
-    else if (code == juce::KeyPress::homeKey)
-        patch = 0;
-    else if (code == juce::KeyPress::endKey)
-        patch = patchCount - 1;
-    else
+    const auto patch = listKeyTarget (code, displayed, patchCount, visibleRows);
+    if (! patch)
         return false;
 
-    patch = juce::jlimit (0, patchCount - 1, patch);
-    scrollToShow (patch);
-    panel->selectPatch (patch);
+    scrollToShow (*patch);
+    panel->selectPatch (*patch);
     refresh();
     return true;
 }
