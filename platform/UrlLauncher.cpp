@@ -1,9 +1,9 @@
 #include "platform/UrlLauncher.h"
 
+#include "platform/SystemUrlOpener.h"
+
 namespace orvane::platform
 {
-
-void openWithSystem (const juce::String& url); // one per OS
 
 namespace
 {

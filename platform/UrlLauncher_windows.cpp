@@ -1,4 +1,4 @@
-#include "platform/UrlLauncher.h"
+#include "platform/SystemUrlOpener.h"
 
 #include <windows.h>
 #include <shellapi.h>

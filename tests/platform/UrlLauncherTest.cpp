@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#if JUCE_LINUX
+    #include <fstream>
+    #include <iterator>
+    #include <unistd.h>
+#endif
+
 using orvane::platform::openUrl;
 
 TEST (UrlLauncher, OpensOnlyPlainUrlText)
@@ -35,3 +41,52 @@ TEST (UrlLauncher, OpensOnlyPlainUrlText)
 
     EXPECT_EQ (opened, plain);
 }
+
+#if JUCE_LINUX
+namespace
+{
+/** This process's children as their state letters ('Z' for one that ended and was not reaped). */
+juce::String childStates()
+{
+    juce::String states;
+    const auto self = juce::String (getpid());
+    for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (! entry.getFileName().containsOnly ("0123456789"))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, so read after its last bracket.
+        // The files of /proc report no size, which JUCE's readers take as empty.
+        std::ifstream stat (entry.getChildFile ("stat").getFullPathName().toStdString());
+        const std::string line ((std::istreambuf_iterator<char> (stat)), std::istreambuf_iterator<char>());
+        const auto fields = juce::StringArray::fromTokens (
+            juce::String (line).fromLastOccurrenceOf (")", false, false).trim(), true);
+        if (fields.size() > 1 && fields[1] == self)
+            states << fields[0];
+    }
+    return states;
+}
+} // namespace
+
+TEST (UrlLauncher, LeavesNoEndedOpenerUnreaped)
+{
+    const juce::File folder = juce::File::createTempFile ("openers");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto opener = folder.getChildFile ("xdg-open");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nexit 0\n", false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+    const juce::String path (getenv ("PATH"));
+    setenv ("PATH", (folder.getFullPathName() + ":" + path).toRawUTF8(), 1);
+
+    for (int k = 0; k < 3; ++k)
+    {
+        ASSERT_TRUE (openUrl ("https://a.example/"));
+        // Until every child has ended.
+        for (int waited = 0; childStates().removeCharacters ("Z").isNotEmpty() && waited < 5000; waited += 10)
+            juce::Thread::sleep (10);
+    }
+
+    setenv ("PATH", path.toRawUTF8(), 1);
+    folder.deleteRecursively();
+    EXPECT_EQ (childStates(), "Z") << "only the last opener, until the next call";
+}
+#endif
