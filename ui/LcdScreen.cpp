@@ -30,6 +30,7 @@ LcdScreen::LcdScreen (int columns, int rows, float dotPitch)
     : columnCount (columns), rowCount (rows), pitch (dotPitch)
 {
     dotCanvas.resize (columnCount, rowCount);
+    renderedCanvas.resize (columnCount, rowCount);
     setOpaque (false);
 }
 
@@ -216,11 +217,17 @@ void LcdScreen::paint (juce::Graphics& g)
 {
     if (dirty)
     {
-        dotCanvas.clear();
-        render (dotCanvas);
+        // The panel refreshes every screen on each change of its state; a screen whose dots
+        // came out the same keeps its pictures, which cost far more than rendering.
+        renderedCanvas.clear();
+        render (renderedCanvas);
         ++renderCount;
-        buildDotImage (dotCanvas, pitch, dotImage);
-        screenImage = {};
+        if (renderedCanvas.dots != dotCanvas.dots || ! dotImage.isValid())
+        {
+            std::swap (dotCanvas, renderedCanvas);
+            buildDotImage (dotCanvas, pitch, dotImage);
+            screenImage = {};
+        }
         dirty = false;
     }
 

@@ -63,7 +63,8 @@ private:
     const int columnCount;
     const int rowCount;
     const float pitch; // design pixels per dot
-    LcdCanvas dotCanvas;
+    LcdCanvas dotCanvas;      // the dots the pictures show
+    LcdCanvas renderedCanvas; // the last render, before it is compared with them
     juce::Image dotImage;
     juce::Image screenImage; // paintScreen at the last paint's pixel scale; invalid after refresh
     bool dirty = true;
