@@ -66,7 +66,7 @@ private:
     LcdCanvas dotCanvas;      // the dots the pictures show
     LcdCanvas renderedCanvas; // the last render, before it is compared with them
     juce::Image dotImage;
-    juce::Image screenImage; // paintScreen at the last paint's pixel scale; invalid after refresh
+    juce::Image screenImage; // paintScreen at the last paint's pixel scale; invalid once the dots change
     bool dirty = true;
     int renderCount = 0;
     float wheelRemainder = 0.0f; // list steps, carried between smooth wheel events
