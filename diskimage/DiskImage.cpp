@@ -5,11 +5,11 @@
 #include "diskimage/NrgLayout.h"
 #include "memory/BlankDisk.h"
 #include "memory/DiskLayout.h"
+#include "platform/WholeFiles.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 namespace orvane
@@ -313,12 +313,6 @@ bool DiskImage::readLogical (juce::InputStream& in, juce::int64 logicalOffset, u
     }
 
     return true;
-}
-
-bool isRegularFile (const juce::File& file)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toStdString()), ec);
 }
 
 bool DiskImage::isSupportedFile (const juce::File& file)

@@ -18,10 +18,6 @@ struct DiskArea
     bool isVolumeArea = false;
 };
 
-/** True for a regular file (or a link to one). Anything else, a FIFO or a device, could block
-    or never end when read: every reader of a disk image file asks this first. */
-bool isRegularFile (const juce::File& file);
-
 /** An opened disk image file: a floppy (raw or HFE) with one area, or a hard-disk,
     ZIP or CD-ROM image holding an S-550 volume with a directory of sound areas.
 

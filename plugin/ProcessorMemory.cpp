@@ -3,6 +3,7 @@
 #include "plugin/OrvanePlayerProcessor.h"
 
 #include "diskimage/DiskImage.h"
+#include "platform/WholeFiles.h"
 #include "diskimage/FloppyImage.h"
 #include "memory/BlankDisk.h"
 #include "memory/DiskLayout.h"
