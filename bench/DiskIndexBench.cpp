@@ -2,6 +2,7 @@
 // volumes. Runs with a temporary HOME, so the index file is never the user's.
 
 #include "library/DiskIndex.h"
+#include "support/HfeBuilder.h"
 #include "support/MemoryImageBuilder.h"
 #include "support/VolumeImageBuilder.h"
 
@@ -16,7 +17,8 @@ namespace
 using orvane::DiskIndex;
 using orvane::test::VolumeImageBuilder;
 
-constexpr int floppyCount = 100;
+constexpr int floppyCount = 2000;
+constexpr int hfeCount = 300;
 constexpr int imageAreas = 500;
 constexpr int indexVolumes = 30000;
 
@@ -39,44 +41,64 @@ std::vector<uint8_t> soundDisk (int n)
     return b.build();
 }
 
-/** 100 floppies, ten to a folder, three folders deep. */
+/** Raw floppies (or HFE files), ten to a folder, three folders deep. */
+juce::File makeTree (const juce::String& name, int count, bool hfe)
+{
+    const auto root = home().getChildFile (name);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto folder = root.getChildFile ("set " + juce::String (i / 10)).getChildFile ("a/b");
+        folder.createDirectory();
+        const auto image = soundDisk (i);
+        orvane::test::writeFile (folder.getChildFile ("disk" + juce::String (i) + (hfe ? ".hfe" : ".img")),
+                                 hfe ? orvane::test::HfeBuilder::fromImage (image).build() : image);
+    }
+    return root;
+}
+
 const juce::File& floppyTree()
 {
-    static const juce::File tree = []
-    {
-        const auto root = home().getChildFile ("floppies");
-        for (int i = 0; i < floppyCount; ++i)
-        {
-            const auto folder = root.getChildFile ("set " + juce::String (i / 10)).getChildFile ("a/b");
-            folder.createDirectory();
-            orvane::test::writeFile (folder.getChildFile ("disk" + juce::String (i) + ".img"), soundDisk (i));
-        }
-        return root;
-    }();
+    static const juce::File tree = makeTree ("floppies", floppyCount, false);
     return tree;
 }
 
-void scanTree (DiskIndex& index)
+const juce::File& hfeTree()
 {
-    const auto files = index.walk (floppyTree());
+    static const juce::File tree = makeTree ("hfe", hfeCount, true);
+    return tree;
+}
+
+void scanTree (DiskIndex& index, const juce::File& tree = floppyTree())
+{
+    const auto files = index.walk (tree);
     for (const auto& file : *files)
         index.checkFile (file);
 }
 
-void firstScanOfFloppies (benchmark::State& state)
+void firstScan (benchmark::State& state, const juce::File& tree, int count)
 {
-    floppyTree();
     for (auto _ : state)
     {
         state.PauseTiming();
         indexFile().deleteFile();
         DiskIndex index;
         state.ResumeTiming();
-        scanTree (index);
+        scanTree (index, tree);
     }
-    state.SetItemsProcessed (state.iterations() * floppyCount); // disks
+    state.SetItemsProcessed (state.iterations() * count); // disks
+}
+
+void firstScanOfFloppies (benchmark::State& state)
+{
+    firstScan (state, floppyTree(), floppyCount);
 }
 BENCHMARK (firstScanOfFloppies)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+void firstScanOfHfeFiles (benchmark::State& state)
+{
+    firstScan (state, hfeTree(), hfeCount);
+}
+BENCHMARK (firstScanOfHfeFiles)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 void unchangedRescan (benchmark::State& state)
 {

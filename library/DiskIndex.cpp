@@ -34,13 +34,13 @@ juce::String readText (const juce::File& file)
     return bytes.toString();
 }
 
-DiskIndex::Volume volumeOf (int area, const juce::String& name, const memory::SoundMemory& memory)
+DiskIndex::Volume volumeOf (int area, const juce::String& name, const memory::MemoryNames& names)
 {
     DiskIndex::Volume volume { area, name, {}, {} };
-    for (const auto& patch : memory.patches)
-        volume.patches.add (patch.used ? juce::String (patch.name) : juce::String());
-    for (const auto& tone : memory.tones)
-        volume.tones.add (tone.present ? juce::String (tone.name) : juce::String());
+    for (const auto& patch : names.patches)
+        volume.patches.add (juce::String (patch));
+    for (const auto& tone : names.tones)
+        volume.tones.add (juce::String (tone));
     return volume;
 }
 } // namespace
@@ -162,16 +162,16 @@ std::optional<DiskIndex::Entry> DiskIndex::scanFile (const juce::File& file) con
                 return std::nullopt;
 
             juce::String loadError;
-            const auto bytes = image.loadArea (area, loadError);
+            const auto bytes = image.loadAreaRecords (area, loadError);
             if (bytes.empty())
                 continue;
 
             std::string decodeError;
-            if (const auto memory = memory::SoundMemory::fromImage (bytes, decodeError, false))
+            if (const auto names = memory::readNames (bytes, decodeError))
             {
                 const auto name =
                     image.kind == DiskImage::floppy ? fileNameOf (entry.path) : image.areas[(size_t) area].name;
-                entry.volumes.push_back (volumeOf (area, name, *memory));
+                entry.volumes.push_back (volumeOf (area, name, *names));
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,5 +130,18 @@ private:
     SoundMemory() = default;
     bool decode (std::string& error, bool allowEmpty);
 };
+
+/** The names a library search finds on a memory image: each patch in use and each RAM tone
+    present, empty otherwise. Read without unpacking the 3.5 MB of samples. */
+struct MemoryNames
+{
+    std::array<std::string, 16> patches;
+    std::array<std::string, 32> tones;
+};
+
+/** The same rules as SoundMemory::fromImage without empty memories: nothing, with the
+    decoder's error, where it would refuse the image. Reads only the bytes before the wave
+    banks, so an image cut there is enough. */
+std::optional<MemoryNames> readNames (const std::vector<uint8_t>& image, std::string& error);
 
 } // namespace orvane::memory
