@@ -42,6 +42,15 @@ void rebuildFolder (benchmark::State& state)
     folder.deleteRecursively();
 }
 BENCHMARK (rebuildFolder)->Unit (benchmark::kMillisecond);
+
+/** The MEMORY header's figures with no memory loaded: the blank disk's free space. */
+void memoryUsageWithoutMemory (benchmark::State& state)
+{
+    OrvanePlayerProcessor processor;
+    for (auto _ : state)
+        benchmark::DoNotOptimize (processor.getMemoryUsage());
+}
+BENCHMARK (memoryUsageWithoutMemory)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 int main (int argc, char** argv)
