@@ -91,6 +91,9 @@ LibraryPanel::LibraryPanel (OrvanePlayerProcessor& owner, juce::Image& panelBack
     };
     searchBox.onEscapeKey = [this]
     {
+        // A countdown still running from the typing would search for the empty box
+        // later and rebuild the browser under a row picked meanwhile.
+        searchCountdown = 0;
         searchBox.clear();
         mode = openedImage ? Mode::areas : Mode::folder;
         rebuildBrowser();
