@@ -291,6 +291,9 @@ void LibraryPanel::showLibrary()
     setVisible (true);
     toFront (true);
     browserList.grabKeyboardFocus();
+    // The shown disk was decoded while the overlay was hidden, or its audition
+    // stopped when it closed: the lit AUDITION LED means the keyboard plays it.
+    updateAudition();
     updateButtons();
 }
 
