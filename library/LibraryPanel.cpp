@@ -276,6 +276,9 @@ void LibraryPanel::filesDropped (const juce::StringArray& files, int, int)
 
 void LibraryPanel::showLibrary()
 {
+    if (! isVisible())
+        focusBeforeShowing = getCurrentlyFocusedComponent();
+
     if (currentFolder.isEmpty())
     {
         // Read before entering the folder, which clears "lastImage".
@@ -308,7 +311,16 @@ void LibraryPanel::openDroppedImage (const juce::File& file)
 void LibraryPanel::closeLibrary()
 {
     processor.stopAudition();
+    // Hiding alone hands the focus to the panel's first focusable child.
+    if (hasKeyboardFocus (true))
+        giveFocusBack (focusBeforeShowing);
     setVisible (false);
+}
+
+void LibraryPanel::giveFocusBack (juce::Component* component)
+{
+    if (component != nullptr && component->isShowing())
+        component->grabKeyboardFocus();
 }
 
 void LibraryPanel::toggleListMode (Mode listMode)
