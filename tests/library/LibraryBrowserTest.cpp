@@ -475,6 +475,7 @@ TEST_F (LibraryBrowser, ShowingEntersTheLastFolderAndReopensTheLastImageOnlyFrom
     EXPECT_EQ (overlay->openedImage->path, image.getFullPathName());
     EXPECT_EQ (overlay->browserList.selectedRow, 4);
     EXPECT_EQ (overlay->diskName, "KIT 2");
+    EXPECT_TRUE (overlay->processor.auditionActive) << "the lit AUDITION LED plays the reopened disk";
     EXPECT_EQ (settings.getLastImage(), image);
 
     // Shown again from the drive list: the last folder again; the image was closed by leaving.
