@@ -114,6 +114,9 @@ public:
     juce::SpinLock engineLock;
     orvane::Engine mainEngine;
     juce::String memoryName, memoryPath, statusMessage, libraryFolder;
+    // The machine type of the disk the memory came from ("W-30", "S-550", "S-50" or "Unknown"):
+    // a foreign disk plays from the blank W-30 disk it was grafted onto, but is named as it was.
+    juce::String diskMachineType;
     bool modified = false;
     float editorScale = 1.0f;
 

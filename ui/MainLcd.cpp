@@ -41,7 +41,7 @@ void drawSplash (LcdCanvas& canvas, const juce::String& status)
     canvas.drawBadge (151, 55, 72, ".S50 .HFE");
 }
 
-juce::String topLabel (OrvanePlayerProcessor& processor, const orvane::memory::SoundMemory& memory)
+juce::String topLabel (OrvanePlayerProcessor& processor)
 {
     if (processor.isMultiMode())
     {
@@ -53,7 +53,7 @@ juce::String topLabel (OrvanePlayerProcessor& processor, const orvane::memory::S
     if (processor.tonePlayIndex.load() >= 0)
         return "TONE PLAY";
 
-    return text (memory.machineType) + " DISK";
+    return processor.diskMachineType + " DISK";
 }
 
 void drawToneScreen (LcdCanvas& canvas, const orvane::memory::Tone& tone, int index, int patch)
@@ -161,7 +161,7 @@ void MainLcd::render (LcdCanvas& canvas)
     }
 
     canvas.drawText (2, 2, firstChars (processor.memoryName, nameChars), true, 1);
-    const auto label = topLabel (processor, *memory);
+    const auto label = topLabel (processor);
     canvas.drawText (rightEdge - charAdvance * label.length(), 2, label, true, 1);
     canvas.drawHLine (0, canvas.width - 1, 11);
 

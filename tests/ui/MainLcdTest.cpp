@@ -1,5 +1,6 @@
 #include "ui/MainLcd.h"
 
+#include "PanelRig.h"
 #include "plugin/ProcessorHarness.h"
 #include "support/LcdTextReader.h"
 #include "support/MemoryImageBuilder.h"
@@ -296,4 +297,39 @@ TEST (MainLcd, MultiPartTableInvertsTheSelectedPart)
                 EXPECT_EQ (canvas.getDot (x, y), inBlock) << x << "," << y;
             }
         }
+}
+
+// Through the panel, as a host shows it: foreign disks are grafted onto the blank W-30 disk.
+TEST (MainLcd, TopLineNamesTheDiskAsItWasLoadedAlsoAfterARestore)
+{
+    const struct
+    {
+        MemoryImageBuilder::Machine machine;
+        juce::String label;
+    } cases[] = {
+        { MemoryImageBuilder::Machine::W30, "W-30 DISK" },
+        { MemoryImageBuilder::Machine::S550, "S-550 DISK" },
+        { MemoryImageBuilder::Machine::S50, "S-50 DISK" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto disk = oneToneDisk();
+        disk.machine (c.machine);
+        orvane::test::PanelRig loaded;
+        loaded.install (disk.build());
+
+        juce::MemoryBlock state;
+        loaded.h.processor.getStateInformation (state);
+        orvane::test::PanelRig restored;
+        restored.h.processor.setStateInformation (state.getData(), (int) state.getSize());
+        restored.deliverChanges();
+
+        for (auto* rig : { &loaded, &restored })
+        {
+            orvane::test::PanelRig::rendersAfterPaint (rig->panel.mainLcd);
+            EXPECT_EQ (LcdTextReader (rig->panel.mainLcd.getCanvas()).read (238 - 6 * c.label.length(), 2, c.label.length()),
+                       c.label);
+        }
+    }
 }
