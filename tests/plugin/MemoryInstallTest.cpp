@@ -61,6 +61,33 @@ TEST (MemoryInstall, ForeignDisksAreGraftedOntoTheBlankW30Disk)
     EXPECT_FALSE (w30.processor.modified);
 }
 
+TEST (MemoryInstall, TheDiskKeepsTheMachineTypeItWasLoadedAsThroughEdits)
+{
+    const struct
+    {
+        MemoryImageBuilder::Machine machine;
+        const char* type;
+    } cases[] = {
+        { MemoryImageBuilder::Machine::W30, "W-30" },
+        { MemoryImageBuilder::Machine::S550, "S-550" },
+        { MemoryImageBuilder::Machine::S50, "S-50" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.type);
+        ProcessorHarness h;
+        ASSERT_TRUE (h.processor.installImage (playableImage (c.machine), "DISK", {}));
+        EXPECT_EQ (h.processor.diskMachineType, c.type);
+
+        h.processor.applyMemoryEdit ([] (std::vector<uint8_t>&) { return orvane::memory::Result { true, {} }; },
+                                     {}, false);
+        EXPECT_EQ (h.processor.diskMachineType, c.type) << "an edit is still the same disk";
+
+        h.processor.newMemory();
+        EXPECT_EQ (h.processor.diskMachineType, "W-30");
+    }
+}
+
 TEST (MemoryInstall, RefusedImagesKeepThePreviousMemory)
 {
     ProcessorHarness h;
