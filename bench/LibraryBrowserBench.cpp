@@ -70,10 +70,10 @@ std::vector<uint8_t> cdImage()
 }
 
 /** A settings file as a long-used library leaves it: one "pos:" key per image ever opened. */
-void writeSettingsWithPositions (const juce::File& folder)
+void writeSettingsWithPositions (const juce::File& folder, int positions)
 {
     juce::XmlElement xml ("PROPERTIES");
-    for (int i = manyPositions; --i >= 0;)
+    for (int i = positions; --i >= 0;)
     {
         auto* value = new juce::XmlElement ("VALUE");
         value->setAttribute ("name", "pos:" + folder.getChildFile ("Volume " + juce::String (i) + ".iso").getFullPathName());
@@ -86,10 +86,12 @@ void writeSettingsWithPositions (const juce::File& folder)
 }
 
 /** One arrow step in the browser, down then back up, over floppy rows (0) or a CD image's
-    area rows (1), each of which stores the image's "pos:" key. */
+    area rows (1), each of which stores the image's "pos:" key; with 0 or 5,000 "pos:" keys
+    in the settings, which shows the settings' share of the step. */
 void browserStep (benchmark::State& state)
 {
     const bool areas = state.range (0) != 0;
+    const auto positions = (int) state.range (1);
     const auto folder = juce::File ("~/disks");
     folder.createDirectory();
     const auto floppy = floppyImage();
@@ -98,7 +100,7 @@ void browserStep (benchmark::State& state)
     const auto cd = cdImage();
     const auto cdFile = folder.getChildFile ("Set.iso");
     cdFile.replaceWithData (cd.data(), cd.size());
-    writeSettingsWithPositions (folder);
+    writeSettingsWithPositions (folder, positions);
 
     OrvanePlayerProcessor processor;
     juce::Image background;
@@ -119,7 +121,10 @@ void browserStep (benchmark::State& state)
     state.counters["rows"] = (double) library.rows.size();
     folder.deleteRecursively();
 }
-BENCHMARK (browserStep)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (browserStep)
+    ->ArgsProduct ({ { 0, 1 }, { 0, manyPositions } })
+    ->Unit (benchmark::kMillisecond)
+    ->UseRealTime();
 } // namespace
 
 int main (int argc, char** argv)
