@@ -22,13 +22,6 @@ bool startsWithTag (const char* text, size_t size)
     return false;
 }
 
-/** A value another program stored as an element reads as that element's text, as the framework reads it. */
-juce::String valueOf (const juce::XmlElement& e)
-{
-    if (const auto* child = e.getFirstChildElement())
-        return child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
-    return e.getStringAttribute (valueAttribute);
-}
 } // namespace
 
 std::optional<SettingsValues> read (const void* data, size_t size)
@@ -47,13 +40,17 @@ std::optional<SettingsValues> read (const void* data, size_t size)
     std::unordered_map<juce::String, size_t> placeOf;
     for (const auto* e : xml->getChildWithTagNameIterator (valueTag))
     {
+        // A value stored as an element is not one of ours (none of our values is XML), and the
+        // framework's single-line writer that would give its text can pass a null string to strlen.
         const auto name = e->getStringAttribute (nameAttribute);
-        if (name.isEmpty())
+        if (name.isEmpty() || e->getFirstChildElement() != nullptr)
             continue;
+
+        const auto value = e->getStringAttribute (valueAttribute);
         if (const auto [place, added] = placeOf.emplace (name, values.size()); added)
-            values.emplace_back (name, valueOf (*e));
+            values.emplace_back (name, value);
         else
-            values[place->second].second = valueOf (*e);
+            values[place->second].second = value;
     }
 
     keepNewestPositions (values);

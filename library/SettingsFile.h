@@ -24,8 +24,9 @@ const juce::String positionPrefix ("pos:");
 
 /** The values of a settings text; nothing for any other form: the framework's binary and
     compressed property forms (which expand without bound), text that is not UTF-8, nesting its
-    recursive reader could not survive, or XML whose root is not PROPERTIES. A key stored twice
-    keeps its first place and its last value; only the newest maxPositions "pos:" keys are kept. */
+    recursive reader could not survive, or XML whose root is not PROPERTIES. Values stored as
+    elements are skipped; a key stored twice keeps its first place and its last value; only the
+    newest maxPositions "pos:" keys are kept. */
 std::optional<SettingsValues> read (const void* data, size_t size);
 
 /** The text the framework's property file writes for these values. */

@@ -242,13 +242,11 @@ TEST (SettingsFile, WritesAndReadsWhatThePropertyFileWrites)
     EXPECT_EQ (settingsfile::write (values), text);
     EXPECT_EQ (readText (text), values);
 
-    // A value the framework stored as an element reads as that element's text, as it reads it.
-    const auto stored = readText ("<PROPERTIES><VALUE name=\"x\"><LIST a=\"1\"><I/></LIST></VALUE></PROPERTIES>");
-    EXPECT_EQ (stored, (SettingsValues { { "x", "<LIST a=\"1\"><I/></LIST>" } }));
-
-    // A key stored twice keeps its first place and its last value; nameless values are skipped.
+    // A key stored twice keeps its first place and its last value; nameless values and values
+    // stored as elements (a text node then an element would crash the framework's writer) are skipped.
     EXPECT_EQ (readText ("<PROPERTIES><VALUE name=\"a\" val=\"1\"/><VALUE name=\"b\" val=\"2\"/>"
-                         "<VALUE val=\"3\"/><VALUE name=\"a\" val=\"4\"/></PROPERTIES>"),
+                         "<VALUE val=\"3\"/><VALUE name=\"a\" val=\"4\"/>"
+                         "<VALUE name=\"x\"><L>text<I/></L></VALUE></PROPERTIES>"),
                (SettingsValues { { "a", "4" }, { "b", "2" } }));
 }
 
