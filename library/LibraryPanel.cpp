@@ -387,6 +387,10 @@ void LibraryPanel::updateButtons()
 
 juce::String LibraryPanel::getHint() const
 {
+    // Until a save succeeds again: what the library shows is no longer what a restart would read.
+    if (settings->lastSaveFailed())
+        return "SETTINGS NOT SAVED: FOLDER READ-ONLY OR DISK FULL";
+
     if (diskMemory == nullptr)
         return "SELECT A DISK, OR DOUBLE-CLICK A FOLDER OR CD/HD IMAGE";
 
