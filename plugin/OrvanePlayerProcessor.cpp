@@ -62,10 +62,12 @@ OrvanePlayerProcessor::OrvanePlayerProcessor()
         parts[i].channel = i;
         parts[i].patch = i;
     }
+    parameters.addParameterListener ("patch", &patchFollower);
 }
 
 OrvanePlayerProcessor::~OrvanePlayerProcessor()
 {
+    parameters.removeParameterListener ("patch", &patchFollower);
     cancelPendingUpdate();
 }
 
@@ -268,7 +270,15 @@ int OrvanePlayerProcessor::getNumPrograms() { return numPrograms; }
 
 int OrvanePlayerProcessor::getCurrentProgram() { return getCurrentPatch(); }
 
-void OrvanePlayerProcessor::setCurrentProgram (int index) { selectPatch (index); }
+void OrvanePlayerProcessor::setCurrentProgram (int index)
+{
+    // The host's program plays at once and is saved, but "patch" keeps its value: every way of
+    // telling the host that "patch" moved can reach it after a state it restores next, and the
+    // host then puts the program's patch back over the restored one.
+    tonePlayIndex = -1;
+    pendingProgram = juce::jlimit (0, numPrograms - 1, index);
+    sendChangeMessage();
+}
 
 const juce::String OrvanePlayerProcessor::getProgramName (int index)
 {

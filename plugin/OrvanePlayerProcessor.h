@@ -103,6 +103,7 @@ public:
     juce::MidiKeyboardState keyboardState;
     Part parts[numParts];
     int selectedPart = 0;
+    /** Patch chosen by a MIDI or host program change that "patch" has not taken; -1 none. */
     std::atomic<int> pendingProgram { -1 };
     std::atomic<int> tonePlayIndex { -1 };
     std::unique_ptr<orvane::memory::SoundMemory> memory;
@@ -130,6 +131,15 @@ private:
     const juce::MidiBuffer& mergeKeyboardNotes (const juce::MidiBuffer& midi, int numSamples);
 
     std::atomic<bool> asyncPending { false };
+
+    // A change of "patch" made after a program change wins over the program.
+    struct PatchFollower final : juce::AudioProcessorValueTreeState::Listener
+    {
+        explicit PatchFollower (std::atomic<int>& programToDrop) : program (programToDrop) {}
+        void parameterChanged (const juce::String&, float) override { program = -1; }
+        std::atomic<int>& program;
+    };
+    PatchFollower patchFollower { pendingProgram };
     // Without an editor on Linux, the framework's message thread runs the hand-back of a program
     // change while the host restores a state on its own thread.
     juce::CriticalSection programHandBack;

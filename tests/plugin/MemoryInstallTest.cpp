@@ -239,8 +239,6 @@ TEST (MemoryInstall, ChoosingAnotherPatchCancelsAStuckProgramChange)
 {
     ProcessorHarness h;
     h.processor.pendingProgram = 4; // a program change no block has caught up with
-    h.processor.selectPatch (4);
-    EXPECT_EQ (h.processor.pendingProgram.load(), 4) << "the catch-up path keeps it";
     h.processor.selectPatch (9);
     EXPECT_EQ (h.processor.pendingProgram.load(), -1);
     EXPECT_EQ (h.processor.getCurrentPatch(), 9);
