@@ -1,4 +1,5 @@
 #include "LargeIndex.h"
+#include "library/DiskIndex.h"
 #include "ui/OrvanePlayerEditor.h"
 #include "update/UpdateChecker.h"
 
@@ -35,6 +36,7 @@ void editorConstruction (benchmark::State& state)
     indexFile.deleteFile();
     if (state.range (0) != 0)
         orvane::bench::writeLargeIndex();
+    orvane::DiskIndex::releaseShared(); // the next editor's index reads this file
     orvane::UpdateChecker::setManifestUrl ({});
     OrvanePlayerProcessor processor;
 

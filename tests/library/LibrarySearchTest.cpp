@@ -352,3 +352,13 @@ TEST_F (LibrarySearch, RowsLeaveIndexingWhenTheScanEndsWithoutAChangeMessage)
         pumpMessagesUntil ([this] { return texts().size() == 2 && overlay->rows[1].type == RowType::searchHit; }));
     EXPECT_EQ (overlay->rows[1].text, "T " + padded ("CELLO", 12) + " Strings.img");
 }
+
+TEST_F (LibrarySearch, AnIndexThatCannotBeSavedSaysSoAndKeepsItsHits)
+{
+    ASSERT_TRUE (settingsFolder.getChildFile ("OrvanePlayer-index.json").createDirectory()); // no file can go there
+    overlay->enterFolder (disks);
+    search ("cello");
+    ASSERT_TRUE (waitForScan());
+    EXPECT_EQ (statusLine1(), "DISK INDEX NOT SAVED: IS THE DISK FULL OR READ-ONLY?");
+    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "T " + padded ("CELLO", 12) + " Strings.img" }));
+}
