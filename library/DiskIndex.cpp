@@ -290,6 +290,7 @@ void DiskIndex::load()
         lowerNames = std::move (lower);
     }
     changedPaths.clear();
+    fileStamp = currentFileStamp();
     this->loaded = true;
 }
 
@@ -300,7 +301,7 @@ bool DiskIndex::save()
 
     // Another host may have saved since this one read the file: its entries stay, this
     // index's changes go on top. A file that cannot be read is written from these entries.
-    auto onDisk = indexfile::readFile (indexFile);
+    auto onDisk = currentFileStamp() == fileStamp ? std::nullopt : indexfile::readFile (indexFile);
     if (onDisk.has_value())
     {
         for (const auto& path : changedPaths)
@@ -319,9 +320,15 @@ bool DiskIndex::save()
         return false;
 
     changedPaths.clear();
+    fileStamp = currentFileStamp();
     if (onDisk.has_value())
         takeOver (*onDisk);
     return true;
+}
+
+std::pair<juce::int64, juce::int64> DiskIndex::currentFileStamp() const
+{
+    return { platform::lastWriteTimeMs (indexFile), indexFile.getSize() };
 }
 
 void DiskIndex::takeOver (const IndexEntries& written)

@@ -116,6 +116,7 @@ private:
     void store (const juce::String& path, std::optional<Entry> entry);
     /** The other host's side after a save: entries of the written file that differ from these. */
     void takeOver (const IndexEntries& written);
+    std::pair<juce::int64, juce::int64> currentFileStamp() const;
     /** A volume's names in lower case, one by one and joined: a volume whose joined names
         lack a word is passed over without looking at each name. */
     struct LowerNames
@@ -129,6 +130,9 @@ private:
     juce::CriticalSection lock;
     IndexEntries entries;
     std::set<juce::String> changedPaths; // since the last save; the thread's own
+    // The file's time and size when this index last read or wrote it: while they hold, no
+    // other host has saved and a save need not read the file again.
+    std::pair<juce::int64, juce::int64> fileStamp;
     // Each entry's volumes with their names in lower case, kept beside entries for search:
     // lowering every name on each search took longer than a typing pause allows.
     std::map<juce::String, std::vector<LowerNames>> lowerNames;
