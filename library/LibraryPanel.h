@@ -238,6 +238,7 @@ private:
     void showIndexChange();
 
     bool indexWasScanning = false; // at the last timer tick or search rebuild
+    bool indexWasLoading = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryPanel)
 };

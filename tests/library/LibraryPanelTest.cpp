@@ -358,10 +358,10 @@ TEST (LibraryPanel, DestroyingTheOverlayStopsAnAuditionSoTheMemoryPlaysAgain)
     EXPECT_GT (h.noteBlock (60), 0.01f);
 }
 
-TEST (LibraryPanel, PanelsShareOneSettingsAndOneIndexWhileAnyLives)
+TEST (LibraryPanel, PanelsShareOneSettingsWhileAnyLivesAndOneIndexForTheProcess)
 {
     std::weak_ptr<orvane::AppSettings> settings;
-    std::weak_ptr<orvane::DiskIndex> index;
+    std::shared_ptr<orvane::DiskIndex> index;
     {
         PanelRig first;
         auto second = std::make_unique<PanelRig>();
@@ -372,8 +372,9 @@ TEST (LibraryPanel, PanelsShareOneSettingsAndOneIndexWhileAnyLives)
 
         second = nullptr;
         EXPECT_FALSE (settings.expired());
-        EXPECT_FALSE (index.expired());
     }
     EXPECT_TRUE (settings.expired());
-    EXPECT_TRUE (index.expired());
+
+    // Read once: the next editor finds it as it was.
+    EXPECT_EQ (PanelRig().panel.library.diskIndex, index);
 }
