@@ -279,19 +279,19 @@ void DiskIndex::prune (const juce::File& root, const juce::Array<juce::File>& fo
 
 void DiskIndex::load()
 {
-    auto loaded = indexfile::readFile (indexFile).value_or (IndexEntries());
+    auto read = indexfile::readFile (indexFile).value_or (IndexEntries());
     std::map<juce::String, std::vector<LowerNames>> lower;
-    for (const auto& [path, entry] : loaded)
+    for (const auto& [path, entry] : read)
         lower[path] = lowerCase (entry);
 
     {
         const juce::ScopedLock sl (lock);
-        entries = std::move (loaded);
+        entries = std::move (read);
         lowerNames = std::move (lower);
     }
     changedPaths.clear();
     fileStamp = currentFileStamp();
-    this->loaded = true;
+    loaded = true;
 }
 
 bool DiskIndex::save()

@@ -100,6 +100,26 @@ struct Tone
     void decode (const uint8_t* record);
 };
 
+/** Leaves a resized vector's new elements unset: the decoder writes every sample of a bank,
+    and zero-filling 1.7 MB first doubled the cost of showing a disk. */
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T>
+{
+    template <typename U>
+    struct rebind
+    {
+        using other = UninitialisedAllocator<U>;
+    };
+
+    template <typename U>
+    void construct (U* p) noexcept
+    {
+        ::new ((void*) p) U;
+    }
+};
+
+using WaveBank = std::vector<float, UninitialisedAllocator<float>>;
+
 /** The decoded, immutable form of one memory image. Tones point into its own
     wave banks, so it is never copied or moved. */
 class SoundMemory
@@ -118,7 +138,7 @@ public:
     std::array<PartSetEntry, 8> partSet;
     bool hasRomTones = false;
     std::vector<uint8_t> image;
-    std::vector<float> waveBanks[2];
+    WaveBank waveBanks[2];
 
     SoundMemory (const SoundMemory&) = delete;
     SoundMemory& operator= (const SoundMemory&) = delete;
