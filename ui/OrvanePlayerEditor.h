@@ -12,6 +12,7 @@ public:
     ~OrvanePlayerEditor() override;
 
     void resized() override;
+    void parentHierarchyChanged() override;
 
     OrvanePlayerProcessor& playerProcessor; // the base's processor, with its own type
     OrvanePanel panel;
