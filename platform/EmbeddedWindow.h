@@ -13,4 +13,18 @@ namespace orvane::platform
     Does nothing for a window of its own, or where focus notices are harmless. Message thread. */
 void ignoreNativeFocusChanges (juce::ComponentPeer& peer);
 
+/** While one exists, an X error on the framework's own connection is dropped instead of
+    reaching the error handler in force, which in a host may end the host: a host that destroys
+    its window before the editor leaves it leaves requests about windows that are gone. Errors
+    on other connections go to that handler as before. Does nothing where there is no X.
+    Message thread. */
+class NativeErrorGuard
+{
+public:
+    NativeErrorGuard();
+    ~NativeErrorGuard();
+
+    JUCE_DECLARE_NON_COPYABLE (NativeErrorGuard)
+};
+
 } // namespace orvane::platform

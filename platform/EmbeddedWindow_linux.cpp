@@ -3,6 +3,40 @@
 
 namespace orvane::platform
 {
+namespace
+{
+XErrorHandler handlerBefore = nullptr;
+int guards = 0;
+
+int dropOwnErrors (::Display* display, XErrorEvent* error)
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+
+    if (windowSystem != nullptr && display == windowSystem->getDisplay())
+        return 0;
+
+    return handlerBefore != nullptr ? handlerBefore (display, error) : 0;
+}
+} // namespace
+
+NativeErrorGuard::NativeErrorGuard()
+{
+    if (guards++ == 0)
+        handlerBefore = juce::X11Symbols::getInstance()->xSetErrorHandler (dropOwnErrors);
+}
+
+NativeErrorGuard::~NativeErrorGuard()
+{
+    if (--guards > 0)
+        return;
+
+    // Another handler set since stays in force.
+    auto* x = juce::X11Symbols::getInstance();
+    const auto current = x->xSetErrorHandler (handlerBefore);
+
+    if (current != dropOwnErrors)
+        x->xSetErrorHandler (current);
+}
 
 void ignoreNativeFocusChanges (juce::ComponentPeer& peer)
 {

@@ -5,4 +5,7 @@ namespace orvane::platform
 
 void ignoreNativeFocusChanges (juce::ComponentPeer&) {}
 
+NativeErrorGuard::NativeErrorGuard() = default;
+NativeErrorGuard::~NativeErrorGuard() = default;
+
 } // namespace orvane::platform

@@ -8,6 +8,7 @@
 #include "ui/OrvanePlayerEditor.h"
 
 #include <poll.h>
+#include <vector>
 
 using orvane::test::ProcessorHarness;
 using orvane::test::pumpMessagesUntil;
@@ -85,4 +86,51 @@ TEST (EditorEmbedding, KeyboardFocusStaysWhereItWasLastPut)
     shown.waitForNotices();
     EXPECT_TRUE (panel.middleLcd.hasKeyboardFocus (false));
     EXPECT_FALSE (panel.patchLcd.hasKeyboardFocus (false));
+}
+
+namespace
+{
+std::vector<Display*> reportedErrors;
+
+int recordError (Display* display, XErrorEvent*)
+{
+    reportedErrors.push_back (display);
+    return 0;
+}
+
+/** Asks about a window that does not exist, as a request about a window the host destroyed does. */
+void askAboutAMissingWindow (Display* display)
+{
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry (display, 0x3fffffff, &root, &x, &y, &width, &height, &border, &depth);
+    XSync (display, False);
+}
+} // namespace
+
+// An error about a window the host already destroyed must not reach a handler that may end the
+// host; the host's own errors still reach it, and its handler is back once the editor has gone.
+TEST (EditorEmbedding, ItsWindowSystemErrorsStayOutOfTheHostsHandler)
+{
+    const auto handlerBefore = XSetErrorHandler (recordError);
+    reportedErrors.clear();
+    std::unique_ptr<Display, decltype (&XCloseDisplay)> hostConnection { XOpenDisplay (nullptr), XCloseDisplay };
+    Display* editorConnection = nullptr;
+    {
+        EmbeddedEditor shown;
+        editorConnection = juce::XWindowSystem::getInstance()->getDisplay();
+        XSync (editorConnection, False);
+        reportedErrors.clear(); // Xvfb has no window manager: some of JUCE's requests fail
+
+        askAboutAMissingWindow (editorConnection);
+        EXPECT_TRUE (reportedErrors.empty());
+
+        askAboutAMissingWindow (hostConnection.get());
+        EXPECT_EQ (reportedErrors, std::vector<Display*> { hostConnection.get() });
+    }
+    reportedErrors.clear();
+    askAboutAMissingWindow (editorConnection);
+    EXPECT_EQ (reportedErrors, std::vector<Display*> { editorConnection });
+    XSetErrorHandler (handlerBefore);
 }
