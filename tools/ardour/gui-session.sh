@@ -2,7 +2,7 @@
 # backend, under Xvfb and openbox, in a throw-away HOME, with one MIDI track that
 # holds the plug-in: the bundle named by ORVANE_BUNDLE, else the installed one
 # (~/.vst3, see tools/install.sh).
-# Needs: apt-get install -y ardour xdotool xvfb openbox
+# Needs: apt-get install -y ardour xdotool xvfb openbox x11-utils ffmpeg
 # Everything started here is stopped by its own id in stop_gui_session.
 
 gui_display=${ORVANE_DISPLAY:-:93}
