@@ -1,5 +1,7 @@
 #include "ui/OrvanePlayerEditor.h"
 
+#include "platform/EmbeddedWindow.h"
+
 namespace
 {
 constexpr float minScale = 0.667f;
@@ -33,4 +35,11 @@ void OrvanePlayerEditor::resized()
     const auto scale = static_cast<float> (getWidth()) / static_cast<float> (OrvanePanel::designWidth);
     panel.setTransform (juce::AffineTransform::scale (scale));
     playerProcessor.editorScale = scale;
+}
+
+void OrvanePlayerEditor::parentHierarchyChanged()
+{
+    // Inside a host's window, the panel's components take keyboard focus by clicks alone.
+    if (auto* peer = getPeer())
+        orvane::platform::ignoreNativeFocusChanges (*peer);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/EmbeddedWindow.h"
 #include "ui/OrvanePanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -12,7 +13,10 @@ public:
     ~OrvanePlayerEditor() override;
 
     void resized() override;
+    void parentHierarchyChanged() override;
 
+    // First in, last out: it covers the panel's whole life in the host's window.
+    orvane::platform::NativeErrorGuard nativeErrorGuard;
     OrvanePlayerProcessor& playerProcessor; // the base's processor, with its own type
     OrvanePanel panel;
 

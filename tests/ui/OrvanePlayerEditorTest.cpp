@@ -57,3 +57,28 @@ TEST (OrvanePlayerEditor, TheProcessorCreatesIt)
     EXPECT_NE (dynamic_cast<OrvanePlayerEditor*> (editor.get()), nullptr);
     h.processor.editorBeingDeleted (editor.get());
 }
+
+// What a host's resize meets: the panel's own limits, aspect kept.
+TEST (OrvanePlayerEditor, AHostCanShrinkItToTheSmallestPanelAndNoFurther)
+{
+    ProcessorHarness h;
+    OrvanePlayerEditor editor (h.processor);
+    auto* constrainer = editor.getConstrainer();
+
+    const struct
+    {
+        int askedWidth, askedHeight, width, height;
+    } cases[] = {
+        { 626, 466, 626, 466 },
+        { 300, 200, 626, 466 },
+        { 4000, 3000, 1880, 1400 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.askedWidth) + " x " + juce::String (c.askedHeight));
+        constrainer->setBoundsForComponent (&editor, { c.askedWidth, c.askedHeight }, false, false, true, true);
+        EXPECT_EQ (editor.getWidth(), c.width);
+        EXPECT_EQ (editor.getHeight(), c.height);
+    }
+}

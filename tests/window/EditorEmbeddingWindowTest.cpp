@@ -1,0 +1,136 @@
+// GoogleTest first: the X headers define names it uses.
+#include <gtest/gtest.h>
+
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
+#include "plugin/ProcessorHarness.h"
+#include "support/MessagePump.h"
+#include "ui/OrvanePlayerEditor.h"
+
+#include <poll.h>
+#include <vector>
+
+using orvane::test::ProcessorHarness;
+using orvane::test::pumpMessagesUntil;
+
+namespace
+{
+constexpr int patienceMs = 20000;
+
+/** The editor inside a window that stands for the host's, as a VST3 host on Linux shows it. */
+struct EmbeddedEditor
+{
+    EmbeddedEditor()
+    {
+        host.setBounds (40, 40, 940, 700);
+        host.addToDesktop (0);
+        host.setVisible (true);
+        editor = std::make_unique<OrvanePlayerEditor> (h.processor);
+        editor->addToDesktop (0, host.getPeer()->getNativeHandle());
+        editor->setVisible (true);
+        pumpMessagesUntil ([this] { return host.isShowing() && editor->isShowing(); }, patienceMs);
+    }
+
+    ~EmbeddedEditor() { editor = nullptr; }
+
+    /** Moves the X focus to window, as another program does, and waits until every notice it
+        caused has been handled. */
+    void focusNativeWindow (void* window)
+    {
+        XSetInputFocus (otherProgram.get(), reinterpret_cast<::Window> (window), RevertToParent, CurrentTime);
+        waitForNotices();
+    }
+
+    /** Waits until every notice the server has sent so far has been handled. JUCE reads its
+        connection when the socket has data, so a message of no meaning to it goes last: notices
+        Xlib queued while waiting for a reply are handled along with it. */
+    void waitForNotices()
+    {
+        XEvent nudge {};
+        nudge.xclient.type = ClientMessage;
+        nudge.xclient.window = reinterpret_cast<::Window> (host.getPeer()->getNativeHandle());
+        nudge.xclient.message_type = XInternAtom (otherProgram.get(), "ORVANE_TEST_NUDGE", False);
+        nudge.xclient.format = 32;
+        XSendEvent (otherProgram.get(), nudge.xclient.window, False, NoEventMask, &nudge);
+        XSync (otherProgram.get(), False);
+
+        auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+        ASSERT_TRUE (pumpMessagesUntil ([display]
+        {
+            pollfd unread { ConnectionNumber (display), POLLIN, 0 };
+            return XQLength (display) == 0 && poll (&unread, 1, 0) == 0;
+        }, patienceMs));
+    }
+
+    std::unique_ptr<Display, decltype (&XCloseDisplay)> otherProgram { XOpenDisplay (nullptr), XCloseDisplay };
+    ProcessorHarness h;
+    juce::Component host;
+    std::unique_ptr<OrvanePlayerEditor> editor;
+};
+} // namespace
+
+// A host that takes the keyboard and hands it back must not make the framework return
+// focus to the screen that had it before the musician clicked another one.
+TEST (EditorEmbedding, KeyboardFocusStaysWhereItWasLastPut)
+{
+    EmbeddedEditor shown;
+    auto& panel = shown.editor->panel;
+
+    panel.patchLcd.grabKeyboardFocus();
+    shown.waitForNotices();
+    ASSERT_TRUE (panel.patchLcd.hasKeyboardFocus (false));
+
+    shown.focusNativeWindow (shown.host.getPeer()->getNativeHandle()); // the host takes the keys
+
+    panel.middleLcd.grabKeyboardFocus();
+    shown.waitForNotices();
+    EXPECT_TRUE (panel.middleLcd.hasKeyboardFocus (false));
+    EXPECT_FALSE (panel.patchLcd.hasKeyboardFocus (false));
+}
+
+namespace
+{
+std::vector<Display*> reportedErrors;
+
+int recordError (Display* display, XErrorEvent*)
+{
+    reportedErrors.push_back (display);
+    return 0;
+}
+
+/** Asks about a window that does not exist, as a request about a window the host destroyed does. */
+void askAboutAMissingWindow (Display* display)
+{
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry (display, 0x3fffffff, &root, &x, &y, &width, &height, &border, &depth);
+    XSync (display, False);
+}
+} // namespace
+
+// An error about a window the host already destroyed must not reach a handler that may end the
+// host; the host's own errors still reach it, and its handler is back once the editor has gone.
+TEST (EditorEmbedding, ItsWindowSystemErrorsStayOutOfTheHostsHandler)
+{
+    const auto handlerBefore = XSetErrorHandler (recordError);
+    reportedErrors.clear();
+    std::unique_ptr<Display, decltype (&XCloseDisplay)> hostConnection { XOpenDisplay (nullptr), XCloseDisplay };
+    Display* editorConnection = nullptr;
+    {
+        EmbeddedEditor shown;
+        editorConnection = juce::XWindowSystem::getInstance()->getDisplay();
+        XSync (editorConnection, False);
+        reportedErrors.clear(); // Xvfb has no window manager: some of JUCE's requests fail
+
+        askAboutAMissingWindow (editorConnection);
+        EXPECT_TRUE (reportedErrors.empty());
+
+        askAboutAMissingWindow (hostConnection.get());
+        EXPECT_EQ (reportedErrors, std::vector<Display*> { hostConnection.get() });
+    }
+    reportedErrors.clear();
+    askAboutAMissingWindow (editorConnection);
+    EXPECT_EQ (reportedErrors, std::vector<Display*> { editorConnection });
+    XSetErrorHandler (handlerBefore);
+}

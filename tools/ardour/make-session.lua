@@ -1,0 +1,19 @@
+-- Run by ardour7-lua: a session with one MIDI track holding the plug-in.
+-- The session folder comes from the environment (ORVANE_SESSION_DIR).
+local dir = os.getenv ("ORVANE_SESSION_DIR")
+AudioEngine:set_backend ("None (Dummy)", "", "")
+local s = create_session (dir, "orvane", 48000)
+assert (s, "cannot create the session")
+
+local tracks = s:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1),
+                                 ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2),
+                                 true, ARDOUR.PluginInfo (), nil, nil,
+                                 1, "Orvane", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+local plugin = ARDOUR.LuaAPI.new_plugin (s, "Orvane Player", ARDOUR.PluginType.VST3, "")
+assert (not plugin:isnil (), "the plug-in is not installed")
+for t in tracks:iter () do
+  t:add_processor_by_index (plugin, 0, nil, true)
+end
+s:save_state ("", false, false, false, false, false)
+close_session ()
+print ("session ready")
