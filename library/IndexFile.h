@@ -36,7 +36,6 @@ namespace indexfile
 constexpr int patchCount = 16;
 constexpr int toneCount = 32;
 constexpr int maxNesting = 6; // root, files, file, volumes, volume, names
-constexpr int maxDigits = 18;  // every int64 of the format fits
 
 /** The entries of an index text. The text is outside input: wrongly typed elements and
     entries whose path is not absolute are skipped, name lists are cut or padded to 16 and 32,
@@ -47,10 +46,8 @@ IndexEntries read (const juce::String& text);
     JUCE's writer escapes characters beyond U+FFFF as pairs its parser cannot read back. */
 juce::String write (const IndexEntries& entries);
 
-/** False for text nested deeper than the format, or with a number of more than 18 digits,
-    with a fraction or exponent, or a minus not followed by a digit: JUCE 7.0.5's parser
-    recurses per bracket (deep text overflows the stack), gathers digits in integers that
-    overflow and reads whatever follows a minus as a digit. */
+/** False for text nested deeper than the format or otherwise unsafe for JUCE's parser
+    (fitsJsonParser). */
 bool fitsParser (const juce::String& text);
 } // namespace indexfile
 

@@ -2,6 +2,8 @@
 
 #include "library/SharedInstance.h"
 #include "platform/UrlLauncher.h"
+#include "platform/WholeFiles.h"
+#include "plugin/NestingDepth.h"
 #include "update/FetchThread.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -11,6 +13,10 @@ namespace orvane
 namespace
 {
 constexpr int maxNotes = 200; // characters kept
+
+// The file holds four attributes: the longest manifest URL, escaped, stays well below this.
+constexpr juce::int64 maxStateFileBytes = 64 * 1024;
+constexpr int maxStateDepth = 4; // one element
 
 juce::String& manifestUrl()
 {
@@ -52,6 +58,33 @@ juce::File updateFile()
     return options.getDefaultFile().getSiblingFile ("update.xml");
 }
 
+/** update.xml, when it is a regular file of sane size and shallow, valid UTF-8 XML. */
+std::unique_ptr<juce::XmlElement> readStateFile (const juce::File& file)
+{
+    const auto bytes = readRegularFile (file, maxStateFileBytes);
+    if (! bytes)
+        return {};
+
+    const auto* text = static_cast<const char*> (bytes->getData());
+    const auto length = bytes->getSize();
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) length) || exceedsNestingDepth (text, length, maxStateDepth))
+        return {};
+    return juce::parseXML (juce::String::fromUTF8 (text, (int) length));
+}
+
+/** The "checked" time, or 0 unless it is a plain decimal small enough for the due arithmetic. */
+juce::int64 checkedTime (const juce::XmlElement* state)
+{
+    const auto text = state != nullptr ? state->getStringAttribute ("checked") : juce::String();
+    return text.isNotEmpty() && text.length() <= 18 && text.containsOnly ("0123456789") ? text.getLargeIntValue() : 0;
+}
+
+/** Whether a check at checked (0: never) happened within the last day before time. */
+bool checkedRecently (juce::int64 checked, juce::int64 time)
+{
+    return checked > 0 && checked <= time && time - checked < UpdateChecker::checkIntervalMs;
+}
+
 /** The leading digits of a version part, without leading zeros: compared as text, so no
     length of digit run overflows. */
 juce::String versionNumber (const juce::String& part)
@@ -65,7 +98,7 @@ juce::String versionNumber (const juce::String& part)
 
 UpdateChecker::UpdateChecker() : stateFile (updateFile())
 {
-    if (const auto xml = juce::parseXML (stateFile))
+    if (const auto xml = readStateFile (stateFile))
         applyResult (xml->getStringAttribute ("version"), xml->getStringAttribute ("url"),
                      xml->getStringAttribute ("notes"), false);
 }
@@ -83,12 +116,13 @@ void UpdateChecker::checkIfDue()
         return;
 
     const auto url = getManifestUrl();
-    const auto xml = juce::parseXML (stateFile);
-    const auto checked = xml != nullptr ? xml->getStringAttribute ("checked").getLargeIntValue() : 0;
     const auto time = now();
+    const auto* fetchThread = FetchThread::getInstanceWithoutCreating();
 
     // A "checked" time in the future (clock set back, damaged file) would hold off every check.
-    const bool due = checked > time || time - checked >= checkIntervalMs;
+    // The process's own last check counts too, for a state file that could not be written.
+    const bool due = ! checkedRecently (checkedTime (readStateFile (stateFile).get()), time)
+                     && ! (fetchThread != nullptr && checkedRecently (fetchThread->lastCheck(), time));
     if (url.isEmpty() || ! due || ! FetchThread::getInstance()->start (url, &handleFetchResult))
         checking = false;
 }
@@ -134,13 +168,16 @@ void UpdateChecker::applyResult (const juce::String& version, const juce::String
     if (! save)
         return;
 
+    const auto checked = now();
+    FetchThread::getInstance()->rememberCheck (checked);
+
     juce::XmlElement xml ("OrvaneUpdate");
-    xml.setAttribute ("checked", juce::String (now()));
+    xml.setAttribute ("checked", juce::String (checked));
     xml.setAttribute ("version", getLatestVersion());
     xml.setAttribute ("url", valid ? url : juce::String());
     xml.setAttribute ("notes", getNotes());
     stateFile.getParentDirectory().createDirectory();
-    xml.writeTo (stateFile);
+    writeWholeFile (stateFile, xml.toString());
     sendChangeMessage();
 }
 
