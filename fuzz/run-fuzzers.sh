@@ -9,7 +9,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 fuzz="$build/fuzz"
 
 # Largest input per fuzzer: a whole HFE floppy; a volume with one area in raw CD sectors;
-# one memory image; 8 argument bytes and two memory images; a saved state; an index file.
+# one memory image; 8 argument bytes and two memory images; a saved state; an index file;
+# an update file or manifest (both capped at 64 KiB and 16 KiB).
 declare -A maxLength=(
     [floppy_image]=2097152
     [disk_image]=2097152
@@ -17,10 +18,11 @@ declare -A maxLength=(
     [memory_operations]=1474568
     [processor_state]=1048576
     [disk_index]=65536
+    [update_files]=65536
 )
 
 failed=0
-for name in floppy_image disk_image sound_memory memory_operations processor_state disk_index; do
+for name in floppy_image disk_image sound_memory memory_operations processor_state disk_index update_files; do
     corpus="$fuzz/corpus/$name"
     artifacts="$fuzz/artifacts/$name/"
     mkdir -p "$corpus" "$artifacts"

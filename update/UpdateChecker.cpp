@@ -3,8 +3,8 @@
 #include "library/SharedInstance.h"
 #include "platform/UrlLauncher.h"
 #include "platform/WholeFiles.h"
-#include "plugin/NestingDepth.h"
 #include "update/FetchThread.h"
+#include "update/UpdateState.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -13,10 +13,6 @@ namespace orvane
 namespace
 {
 constexpr int maxNotes = 200; // characters kept
-
-// The file holds four attributes: the longest manifest URL, escaped, stays well below this.
-constexpr juce::int64 maxStateFileBytes = 64 * 1024;
-constexpr int maxStateDepth = 4; // one element
 
 juce::String& manifestUrl()
 {
@@ -58,25 +54,11 @@ juce::File updateFile()
     return options.getDefaultFile().getSiblingFile ("update.xml");
 }
 
-/** update.xml, when it is a regular file of sane size and shallow, valid UTF-8 XML. */
+/** update.xml, when it is a regular file and its text passes updatestate::parse. */
 std::unique_ptr<juce::XmlElement> readStateFile (const juce::File& file)
 {
-    const auto bytes = readRegularFile (file, maxStateFileBytes);
-    if (! bytes)
-        return {};
-
-    const auto* text = static_cast<const char*> (bytes->getData());
-    const auto length = bytes->getSize();
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) length) || exceedsNestingDepth (text, length, maxStateDepth))
-        return {};
-    return juce::parseXML (juce::String::fromUTF8 (text, (int) length));
-}
-
-/** The "checked" time, or 0 unless it is a plain decimal small enough for the due arithmetic. */
-juce::int64 checkedTime (const juce::XmlElement* state)
-{
-    const auto text = state != nullptr ? state->getStringAttribute ("checked") : juce::String();
-    return text.isNotEmpty() && text.length() <= 18 && text.containsOnly ("0123456789") ? text.getLargeIntValue() : 0;
+    const auto bytes = readRegularFile (file, updatestate::maxFileBytes);
+    return bytes ? updatestate::parse (*bytes) : nullptr;
 }
 
 /** Whether a check at checked (0: never) happened within the last day before time. */
@@ -121,7 +103,7 @@ void UpdateChecker::checkIfDue()
 
     // A "checked" time in the future (clock set back, damaged file) would hold off every check.
     // The process's own last check counts too, for a state file that could not be written.
-    const bool due = ! checkedRecently (checkedTime (readStateFile (stateFile).get()), time)
+    const bool due = ! checkedRecently (updatestate::checkedTime (readStateFile (stateFile).get()), time)
                      && ! (fetchThread != nullptr && checkedRecently (fetchThread->lastCheck(), time));
     if (url.isEmpty() || ! due || ! FetchThread::getInstance()->start (url, &handleFetchResult))
         checking = false;

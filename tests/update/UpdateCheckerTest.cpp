@@ -304,6 +304,7 @@ TEST_F (UpdateCheckerTest, ReadsOnlyASaneStateFile)
         { "INT64_MIN", text (stateWith ("-9223372036854775808")), true, true },
         { "20 digits", text (stateWith ("18000000000000000000")), true, true },
         { "plus sign", text (stateWith ("+" + juce::String (recent))), true, true },
+        { "instruction inside", text (nested (0).replace ("</OrvaneUpdate>", "<?" "?>e=\"1")), false, true }, // JUCE's reader loops
         { "fifo", fifo, false, true },
         { "link to /dev/zero", linkToZero, false, true },
     };
