@@ -1,7 +1,9 @@
 // The disk index: scanning a tree of images, searching and storing an index of 30,000
 // volumes. Runs with a temporary HOME, so the index file is never the user's.
 
+#include "LargeIndex.h"
 #include "library/DiskIndex.h"
+#include "support/HfeBuilder.h"
 #include "support/MemoryImageBuilder.h"
 #include "support/VolumeImageBuilder.h"
 
@@ -16,9 +18,9 @@ namespace
 using orvane::DiskIndex;
 using orvane::test::VolumeImageBuilder;
 
-constexpr int floppyCount = 100;
+constexpr int floppyCount = 2000;
+constexpr int hfeCount = 300;
 constexpr int imageAreas = 500;
-constexpr int indexVolumes = 30000;
 
 juce::File home()
 {
@@ -39,44 +41,64 @@ std::vector<uint8_t> soundDisk (int n)
     return b.build();
 }
 
-/** 100 floppies, ten to a folder, three folders deep. */
+/** Raw floppies (or HFE files), ten to a folder, three folders deep. */
+juce::File makeTree (const juce::String& name, int count, bool hfe)
+{
+    const auto root = home().getChildFile (name);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto folder = root.getChildFile ("set " + juce::String (i / 10)).getChildFile ("a/b");
+        folder.createDirectory();
+        const auto image = soundDisk (i);
+        orvane::test::writeFile (folder.getChildFile ("disk" + juce::String (i) + (hfe ? ".hfe" : ".img")),
+                                 hfe ? orvane::test::HfeBuilder::fromImage (image).build() : image);
+    }
+    return root;
+}
+
 const juce::File& floppyTree()
 {
-    static const juce::File tree = []
-    {
-        const auto root = home().getChildFile ("floppies");
-        for (int i = 0; i < floppyCount; ++i)
-        {
-            const auto folder = root.getChildFile ("set " + juce::String (i / 10)).getChildFile ("a/b");
-            folder.createDirectory();
-            orvane::test::writeFile (folder.getChildFile ("disk" + juce::String (i) + ".img"), soundDisk (i));
-        }
-        return root;
-    }();
+    static const juce::File tree = makeTree ("floppies", floppyCount, false);
     return tree;
 }
 
-void scanTree (DiskIndex& index)
+const juce::File& hfeTree()
 {
-    const auto files = index.walk (floppyTree());
+    static const juce::File tree = makeTree ("hfe", hfeCount, true);
+    return tree;
+}
+
+void scanTree (DiskIndex& index, const juce::File& tree = floppyTree())
+{
+    const auto files = index.walk (tree);
     for (const auto& file : *files)
         index.checkFile (file);
 }
 
-void firstScanOfFloppies (benchmark::State& state)
+void firstScan (benchmark::State& state, const juce::File& tree, int count)
 {
-    floppyTree();
     for (auto _ : state)
     {
         state.PauseTiming();
         indexFile().deleteFile();
         DiskIndex index;
         state.ResumeTiming();
-        scanTree (index);
+        scanTree (index, tree);
     }
-    state.SetItemsProcessed (state.iterations() * floppyCount); // disks
+    state.SetItemsProcessed (state.iterations() * count); // disks
+}
+
+void firstScanOfFloppies (benchmark::State& state)
+{
+    firstScan (state, floppyTree(), floppyCount);
 }
 BENCHMARK (firstScanOfFloppies)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+void firstScanOfHfeFiles (benchmark::State& state)
+{
+    firstScan (state, hfeTree(), hfeCount);
+}
+BENCHMARK (firstScanOfHfeFiles)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 void unchangedRescan (benchmark::State& state)
 {
@@ -88,6 +110,22 @@ void unchangedRescan (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * floppyCount); // files
 }
 BENCHMARK (unchangedRescan)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+/** A whole scan, its save included, that finds nothing new, beside an index of 30,000 volumes. */
+void unchangedRescanBesideLargeIndex (benchmark::State& state)
+{
+    orvane::bench::writeLargeIndex();
+    DiskIndex index;
+    index.load();
+    scanTree (index);
+    index.save();
+    for (auto _ : state)
+    {
+        scanTree (index);
+        index.save();
+    }
+}
+BENCHMARK (unchangedRescanBesideLargeIndex)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 void volumeImageOf500Areas (benchmark::State& state)
 {
@@ -105,38 +143,11 @@ void volumeImageOf500Areas (benchmark::State& state)
 }
 BENCHMARK (volumeImageOf500Areas)->Unit (benchmark::kMillisecond)->UseRealTime();
 
-/** 3,000 files of 10 volumes with names drawn from a small vocabulary. */
-void writeLargeIndex()
-{
-    static const char* const words[] = { "PIANO", "STRINGS", "BRASS", "WARM", "PAD", "BASS", "DRUM", "KIT",
-                                         "CHOIR", "ORGAN", "LEAD", "SYNTH", "FLUTE", "GUITAR", "HIT", "VOX" };
-    juce::Random random (42);
-    const auto name = [&] { return juce::String (words[random.nextInt (16)]) + " " + juce::String (random.nextInt (100)); };
-
-    orvane::IndexEntries entries;
-    for (int f = 0; f < indexVolumes / 10; ++f)
-    {
-        const auto path = "/library/disks " + juce::String (f / 100) + "/image" + juce::String (f) + ".iso";
-        auto& entry = entries[path];
-        entry = { path, 1700000000000 + f, 100000000, {} };
-        for (int v = 0; v < 10; ++v)
-        {
-            orvane::IndexVolume volume { v, name(), {}, {} };
-            for (int p = 0; p < 16; ++p)
-                volume.patches.add (p % 4 == 3 ? juce::String() : name());
-            for (int t = 0; t < 32; ++t)
-                volume.tones.add (t % 3 == 2 ? juce::String() : name());
-            entry.volumes.push_back (std::move (volume));
-        }
-    }
-    indexFile().getParentDirectory().createDirectory();
-    indexFile().replaceWithText (orvane::indexfile::write (entries));
-}
-
 void searchLargeIndex (benchmark::State& state, const char* query)
 {
-    writeLargeIndex();
+    orvane::bench::writeLargeIndex();
     DiskIndex index;
+    index.load();
     size_t hits = 0;
     for (auto _ : state)
         hits = index.search (query, {}).size();
@@ -148,7 +159,7 @@ BENCHMARK_CAPTURE (searchLargeIndex, twoWords, "warm 17")->Unit (benchmark::kMil
 
 void loadLargeIndex (benchmark::State& state)
 {
-    writeLargeIndex();
+    orvane::bench::writeLargeIndex();
     DiskIndex index;
     for (auto _ : state)
         index.load();
@@ -156,15 +167,25 @@ void loadLargeIndex (benchmark::State& state)
 }
 BENCHMARK (loadLargeIndex)->Unit (benchmark::kMillisecond);
 
-void saveLargeIndex (benchmark::State& state)
+/** One changed disk beside an index of 30,000 volumes: its check, then the save. */
+void saveLargeIndexAfterOneChange (benchmark::State& state)
 {
-    writeLargeIndex();
+    orvane::bench::writeLargeIndex();
     DiskIndex index;
+    index.load();
+    const auto disk = home().getChildFile ("changed.img");
+    orvane::test::writeFile (disk, soundDisk (0));
+    auto time = juce::Time (juce::int64 { 1700000000000 });
     for (auto _ : state)
+    {
+        time = time + juce::RelativeTime::seconds (1);
+        disk.setLastModificationTime (time);
+        index.checkFile (disk);
         index.save();
+    }
     state.counters["bytes"] = (double) indexFile().getSize();
 }
-BENCHMARK (saveLargeIndex)->Unit (benchmark::kMillisecond);
+BENCHMARK (saveLargeIndexAfterOneChange)->Unit (benchmark::kMillisecond);
 } // namespace
 
 int main (int argc, char** argv)

@@ -1,4 +1,5 @@
 #include "support/MemoryImageBuilder.h"
+#include "support/TemporaryHome.h"
 #include "ui/LcdScreen.h"
 #include "ui/OrvanePanel.h"
 #include "ui/PanelTexture.h"
@@ -120,6 +121,7 @@ BENCHMARK (panelTexture)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
+    const orvane::test::TemporaryHome home; // the editor reads and writes per-user files
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,3 +1,5 @@
+#include "LargeIndex.h"
+#include "library/DiskIndex.h"
 #include "ui/OrvanePlayerEditor.h"
 #include "update/UpdateChecker.h"
 
@@ -27,15 +29,24 @@ struct OpenEditor
     std::unique_ptr<OrvanePlayerEditor> editor;
 };
 
+/** With an empty home, then beside an index of 30,000 volumes. */
 void editorConstruction (benchmark::State& state)
 {
+    const auto indexFile = juce::File ("~/OrvanePlayer/OrvanePlayer-index.json");
+    indexFile.deleteFile();
+    if (state.range (0) != 0)
+        orvane::bench::writeLargeIndex();
+    // Read once per process, on the index's thread: the opens timed here come after it.
+    orvane::DiskIndex::releaseShared();
+    for (const auto index = orvane::DiskIndex::getShared(); ! index->isLoaded();)
+        juce::Thread::sleep (10);
     orvane::UpdateChecker::setManifestUrl ({});
     OrvanePlayerProcessor processor;
 
     for (auto _ : state)
         benchmark::DoNotOptimize (OrvanePlayerEditor (processor).getWidth());
 }
-BENCHMARK (editorConstruction)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorConstruction)->Arg (0)->Arg (1)->ArgName ("largeIndex")->Unit (benchmark::kMillisecond);
 
 /** The whole editor painted at 1x or 2x, after every LCD was refreshed or from the caches. */
 void editorPaint (benchmark::State& state)

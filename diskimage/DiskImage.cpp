@@ -338,6 +338,40 @@ std::vector<uint8_t> DiskImage::loadArea (int areaIndex, juce::String& errorOut)
     return loadVolumeArea (areas[(size_t) areaIndex], errorOut);
 }
 
+std::vector<uint8_t> DiskImage::loadAreaRecords (int areaIndex, juce::String& errorOut) const
+{
+    constexpr auto recordBytes = (size_t) memory::layout::waveBanks;
+    if (kind == floppy && error.isEmpty() && areaIndex == 0)
+        if (auto records = readRawFloppyRecords())
+            return std::move (*records);
+
+    auto image = loadArea (areaIndex, errorOut);
+    if (image.size() > recordBytes)
+        image.resize (recordBytes);
+    return image;
+}
+
+std::optional<std::vector<uint8_t>> DiskImage::readRawFloppyRecords() const
+{
+    // Only a plain raw dump: an HFE file or anything unusual takes the whole road and its messages.
+    const juce::File file (path);
+    if (! isRegularFile (file))
+        return std::nullopt;
+
+    juce::FileInputStream in (file);
+    const auto fileSize = in.openedOk() ? in.getTotalLength() : 0;
+    uint8_t signature[signatureBytes] {};
+    if (fileSize < floppyMinBytes || fileSize > floppyMaxBytes || ! readAt (in, 0, signature, signatureBytes)
+        || hasHfeSignature (signature))
+        return std::nullopt;
+
+    // A header goes before the image: the image is the file's last 737,280 bytes.
+    std::vector<uint8_t> records ((size_t) memory::layout::waveBanks);
+    if (! readAt (in, fileSize - floppyMinBytes, records.data(), (juce::int64) records.size()))
+        return std::nullopt;
+    return records;
+}
+
 std::vector<uint8_t> DiskImage::loadFloppy (juce::String& errorOut) const
 {
     const juce::File file (path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <juce_core/juce_core.h>
@@ -39,6 +40,10 @@ public:
     /** A 737,280-byte memory image of one area, or an empty vector with `errorOut` set. */
     std::vector<uint8_t> loadArea (int areaIndex, juce::String& errorOut) const;
 
+    /** The first bytes of loadArea's image, up to its wave data: the names and records, all
+        a disk index reads. A raw floppy is read only that far; the same failures as loadArea. */
+    std::vector<uint8_t> loadAreaRecords (int areaIndex, juce::String& errorOut) const;
+
     /** True for a regular file with one of the disk image extensions. */
     static bool isSupportedFile (const juce::File& file);
 
@@ -64,6 +69,7 @@ private:
     bool readLogical (juce::InputStream& in, juce::int64 logicalOffset, uint8_t* destination, juce::int64 count) const;
 
     std::vector<uint8_t> loadFloppy (juce::String& errorOut) const;
+    std::optional<std::vector<uint8_t>> readRawFloppyRecords() const;
     std::vector<uint8_t> loadVolumeArea (const DiskArea& area, juce::String& errorOut) const;
 };
 

@@ -116,6 +116,14 @@ void buildSideCells (const uint8_t* track, std::size_t length, int side, std::ve
     }
 }
 
+// The data byte of 16 cells of 0 or 1 (as buildSideCells makes them), its bounds checked by
+// the caller: a sector's 512 bytes are read without a check per byte.
+uint8_t dataByte (const uint8_t* c)
+{
+    return static_cast<uint8_t> ((c[1] << 7) | (c[3] << 6) | (c[5] << 5) | (c[7] << 4) | (c[9] << 3) | (c[11] << 2)
+                                 | (c[13] << 1) | c[15]);
+}
+
 // The k-th byte after the mark (mark itself k = 0) of a sync ending at cell s.
 int byteAfterSync (const std::vector<uint8_t>& cells, std::size_t s, std::size_t k)
 {
@@ -162,8 +170,9 @@ void scanSide (const std::vector<uint8_t>& cells, SectorSink& sink)
             if (id.fitsImage() && s + dataFieldCells <= length)
             {
                 auto* sector = sink.image.data() + static_cast<std::size_t> (id.index()) * sectorSize;
-                for (std::size_t k = 0; k < sectorSize; ++k)
-                    sector[k] = static_cast<uint8_t> (byteAfterSync (cells, s, k + 1));
+                const auto* data = cell + s + 1 + cellsPerByte;
+                for (std::size_t k = 0; k < sectorSize; ++k, data += cellsPerByte)
+                    sector[k] = dataByte (data);
                 sink.found.set (static_cast<std::size_t> (id.index()));
                 i = s + dataFieldCells;
             }

@@ -11,7 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     namespace indexfile = orvane::indexfile;
 
-    const auto entries = indexfile::read (juce::String::createStringFromData (data, (int) size));
+    const auto read = indexfile::read (juce::String::createStringFromData (data, (int) size));
+    if (! read.has_value())
+        return 0;
+    const auto& entries = *read;
     for (const auto& [path, entry] : entries)
     {
         FUZZ_CHECK (path == entry.path);
@@ -24,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     const auto text = indexfile::write (entries);
-    FUZZ_CHECK (indexfile::write (indexfile::read (text)) == text);
+    const auto again = indexfile::read (text);
+    FUZZ_CHECK (again.has_value() && indexfile::write (*again) == text);
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include "fuzz/FuzzImages.h"
 #include "library/IndexFile.h"
+#include "library/SettingsFile.h"
 #include "memory/BlankDisk.h"
 #include "memory/DiskLayout.h"
 #include "plugin/OrvanePlayerProcessor.h"
@@ -197,6 +198,19 @@ void writeDiskIndexSeeds (const juce::File& root)
     const auto text = orvane::indexfile::write (entries);
     corpus.add ("index", { text.toRawUTF8(), text.toRawUTF8() + text.getNumBytesAsUTF8() });
 }
+
+void writeSettingsSeeds (const juce::File& root)
+{
+    Corpus corpus (root, "settings_file");
+    const orvane::SettingsValues values { { "lastFolder", juce::String::fromUTF8 ("/disks/\"ü\" & <🎹>") },
+                                          { "lastImage", "" },
+                                          { "pos:/disks/set.iso", "12" },
+                                          { "recent", "/disks/a.img\t0\tA\n/disks/set.iso\t3\tSET: KIT" },
+                                          { "favourites", "/disks/b.img\t0\tB" } };
+    const auto text = orvane::settingsfile::write (values);
+    corpus.add ("settings", { text.toRawUTF8(), text.toRawUTF8() + text.getNumBytesAsUTF8() });
+}
+
 void writeUpdateFileSeeds (const juce::File& root)
 {
     Corpus corpus (root, "update_files");
@@ -233,6 +247,7 @@ int main (int argc, char** argv)
     writeMemoryOperationSeeds (root);
     writeProcessorStateSeeds (root);
     writeDiskIndexSeeds (root);
+    writeSettingsSeeds (root);
     writeUpdateFileSeeds (root);
     return Corpus::failed ? 1 : 0;
 }

@@ -1,6 +1,9 @@
 #include "library/AppSettings.h"
 
 #include "library/SharedInstance.h"
+#include "platform/WholeFiles.h"
+
+#include <juce_data_structures/juce_data_structures.h>
 
 namespace orvane
 {
@@ -8,29 +11,45 @@ namespace
 {
 const juce::String lastFolderKey ("lastFolder");
 const juce::String lastImageKey ("lastImage");
-const juce::String positionPrefix ("pos:");
 const juce::String recentKey ("recent");
 const juce::String favouritesKey ("favourites");
 
-juce::PropertiesFile::Options settingsOptions()
+juce::File settingsFile()
 {
+    // Only the framework's rule for where a per-user property file lies.
     juce::PropertiesFile::Options options;
     options.applicationName = "OrvanePlayer";
     options.filenameSuffix = ".settings";
     options.folderName = "OrvanePlayer";
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
-    options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    return options;
+    return options.getDefaultFile();
 }
 } // namespace
 
-AppSettings::AppSettings()
-    : properties (std::make_unique<juce::PropertiesFile> (settingsOptions()))
+bool AppSettings::FileStamp::operator== (const FileStamp& other) const
 {
+    return exists == other.exists && size == other.size && modified == other.modified && identity == other.identity;
+}
+
+AppSettings::FileStamp AppSettings::stampOf (const juce::File& file)
+{
+    // A FIFO or device has no size: it still gets a stamp, and the reader refuses it.
+    std::error_code error;
+    const auto path = std::filesystem::u8path (file.getFullPathName().toStdString());
+    FileStamp stamp;
+    stamp.modified = std::filesystem::last_write_time (path, error);
+    if (error)
+        return {};
+    stamp.exists = true;
+    stamp.size = std::filesystem::file_size (path, error);
+    stamp.identity = file.getFileIdentifier(); // a file replaced by a rename within the clock's tick
+    return stamp;
+}
+
+AppSettings::AppSettings() : file (settingsFile())
+{
+    reloadIfChanged();
 }
 
 std::shared_ptr<AppSettings> AppSettings::getShared()
@@ -40,22 +59,67 @@ std::shared_ptr<AppSettings> AppSettings::getShared()
 
 juce::File AppSettings::getIndexFile() const
 {
-    return properties->getFile().getSiblingFile ("OrvanePlayer-index.json");
+    return file.getSiblingFile ("OrvanePlayer-index.json");
+}
+
+void AppSettings::reloadIfChanged()
+{
+    const auto stamp = stampOf (file);
+    if (stamp == seen)
+        return;
+    seen = stamp;
+
+    // A file that is gone or refused brings nothing new: the values in memory stand.
+    if (const auto bytes = readRegularFile (file, settingsfile::maxBytes))
+        if (auto read = settingsfile::read (bytes->getData(), bytes->getSize()))
+            values = std::move (*read);
 }
 
 void AppSettings::store (const juce::String& key, const juce::String& value)
 {
     // Re-read first: saving writes the whole set, and another host may have changed the file.
-    const juce::ScopedLock sl (properties->getLock());
-    properties->reload();
-    properties->setValue (key, value);
-    properties->saveIfNeeded();
+    reloadIfChanged();
+
+    const auto place = std::find_if (values.begin(), values.end(), [&] (const auto& v) { return v.first == key; });
+    if (place != values.end() && place->second == value && ! saveFailed)
+        return;
+
+    if (key.startsWith (settingsfile::positionPrefix))
+    {
+        // Newest last, so the oldest go first when the bound is reached.
+        if (place != values.end())
+            values.erase (place);
+        values.emplace_back (key, value);
+        settingsfile::keepNewestPositions (values);
+    }
+    else if (place != values.end())
+        place->second = value;
+    else
+        values.emplace_back (key, value);
+
+    save();
+}
+
+void AppSettings::save()
+{
+    saveFailed = ! file.getParentDirectory().createDirectory().wasOk()
+                 || ! writeWholeFile (file, settingsfile::write (values));
+    if (! saveFailed)
+        seen = stampOf (file);
+}
+
+juce::String AppSettings::valueOf (const juce::String& key, const juce::String& absent) const
+{
+    for (const auto& [name, value] : values)
+        if (name == key)
+            return value;
+    return absent;
 }
 
 juce::File AppSettings::fileAt (const juce::String& key) const
 {
     // Stored text is outside input: a relative path would resolve against the working folder.
-    const auto path = properties->getValue (key);
+    const auto path = valueOf (key);
     return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 }
 
@@ -81,12 +145,12 @@ juce::File AppSettings::getLastImage() const
 
 void AppSettings::setPosition (const juce::String& imagePath, int row)
 {
-    store (positionPrefix + imagePath, juce::String (row));
+    store (settingsfile::positionPrefix + imagePath, juce::String (row));
 }
 
 int AppSettings::getPosition (const juce::String& imagePath) const
 {
-    return properties->getIntValue (positionPrefix + imagePath, -1);
+    return valueOf (settingsfile::positionPrefix + imagePath, "-1").getIntValue();
 }
 
 void AppSettings::writeEntryList (const juce::String& key, const juce::Array<LibraryEntry>& entries)
@@ -101,7 +165,7 @@ void AppSettings::writeEntryList (const juce::String& key, const juce::Array<Lib
 juce::Array<LibraryEntry> AppSettings::readEntryList (const juce::String& key) const
 {
     juce::StringArray lines;
-    lines.addLines (properties->getValue (key));
+    lines.addLines (valueOf (key));
 
     juce::Array<LibraryEntry> entries;
     for (const auto& line : lines)
@@ -124,7 +188,7 @@ void AppSettings::addRecent (const LibraryEntry& entry)
 
 juce::Array<LibraryEntry> AppSettings::getRecent()
 {
-    properties->reload();
+    reloadIfChanged();
     return readEntryList (recentKey);
 }
 
@@ -148,7 +212,7 @@ bool AppSettings::isFavourite (const LibraryEntry& entry)
 
 juce::Array<LibraryEntry> AppSettings::getFavourites()
 {
-    properties->reload();
+    reloadIfChanged();
     return readEntryList (favouritesKey);
 }
 

@@ -1,19 +1,22 @@
 #pragma once
 
 #include "library/LibraryEntry.h"
+#include "library/SettingsFile.h"
 
+#include <filesystem>
 #include <memory>
 
-#include <juce_data_structures/juce_data_structures.h>
+#include <juce_core/juce_core.h>
 
 namespace orvane
 {
 
-/** What the library remembers for the user across sessions and hosts, on a property file
-    in the user's application-data folder ("OrvanePlayer/OrvanePlayer.settings").
+/** What the library remembers for the user across sessions and hosts, in the framework's
+    property-file XML in the user's application-data folder ("OrvanePlayer/OrvanePlayer.settings").
 
-    Every setter re-reads the file first and writes it at once, so two hosts sharing the
-    file keep each other's changes; the list getters re-read it too. Message thread only. */
+    The values live in memory; every change is written to the file at once, whole or not at all.
+    Changes and the list getters first re-read the file when it changed on disk since it was last
+    read or written, so two hosts sharing it keep each other's changes. Message thread only. */
 class AppSettings
 {
 public:
@@ -32,7 +35,8 @@ public:
     void setLastImage (const juce::String& imagePath);
     juce::File getLastImage() const;
 
-    /** Browser row last selected in a volume image; -1 when none was stored. */
+    /** Browser row last selected in a volume image; -1 when none was stored. Only the images
+        whose rows changed most recently keep theirs (settingsfile::maxPositions). */
     void setPosition (const juce::String& imagePath, int row);
     int getPosition (const juce::String& imagePath) const;
 
@@ -48,13 +52,34 @@ public:
     bool isFavourite (const LibraryEntry& entry);
     juce::Array<LibraryEntry> getFavourites();
 
+    /** True while the last write failed (folder read-only, disk full): the file keeps its previous
+        contents and the values stand in memory only. */
+    bool lastSaveFailed() const { return saveFailed; }
+
     static constexpr int maxRecent = 25;
 
 private:
+    /** What tells a changed file apart without reading it. */
+    struct FileStamp
+    {
+        bool exists = false;
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type modified {};
+        juce::uint64 identity = 0;
+        bool operator== (const FileStamp& other) const;
+    };
+
+    static FileStamp stampOf (const juce::File& file);
+    void reloadIfChanged();
     void store (const juce::String& key, const juce::String& value);
+    void save();
+    juce::String valueOf (const juce::String& key, const juce::String& absent = {}) const;
     juce::File fileAt (const juce::String& key) const;
 
-    std::unique_ptr<juce::PropertiesFile> properties;
+    const juce::File file;
+    SettingsValues values;
+    FileStamp seen;
+    bool saveFailed = false;
 };
 
 } // namespace orvane

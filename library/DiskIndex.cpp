@@ -2,11 +2,12 @@
 
 #include "diskimage/DiskImage.h"
 #include "library/AppSettings.h"
-#include "library/SharedInstance.h"
 #include "memory/SoundMemory.h"
 #include "platform/FileAttributes.h"
+#include "platform/WholeFiles.h"
 
 #include <cstring>
+#include <utility>
 
 namespace orvane
 {
@@ -19,55 +20,54 @@ juce::String fileNameOf (const juce::String& path)
     return path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
 }
 
-/** The file's bytes as text. Not loadFileAsString: that stops at the size the path has
-    after opening, which another process replacing the file has just changed. */
-juce::String readText (const juce::File& file)
-{
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return {};
-
-    juce::MemoryOutputStream bytes;
-    std::vector<char> buffer (1 << 16);
-    for (int got; (got = in.read (buffer.data(), (int) buffer.size())) > 0;)
-        bytes.write (buffer.data(), (size_t) got);
-    return bytes.toString();
-}
-
-DiskIndex::Volume volumeOf (int area, const juce::String& name, const memory::SoundMemory& memory)
+DiskIndex::Volume volumeOf (int area, const juce::String& name, const memory::MemoryNames& names)
 {
     DiskIndex::Volume volume { area, name, {}, {} };
-    for (const auto& patch : memory.patches)
-        volume.patches.add (patch.used ? juce::String (patch.name) : juce::String());
-    for (const auto& tone : memory.tones)
-        volume.tones.add (tone.present ? juce::String (tone.name) : juce::String());
+    for (const auto& patch : names.patches)
+        volume.patches.add (juce::String (patch));
+    for (const auto& tone : names.tones)
+        volume.tones.add (juce::String (tone));
     return volume;
 }
+
+/** Keeps the process's index from its first use until JUCE shuts down. */
+class SharedIndexHold : public juce::DeletedAtShutdown
+{
+public:
+    SharedIndexHold() { index->startThread (juce::Thread::Priority::low); }
+    ~SharedIndexHold() override { clearSingletonInstance(); }
+
+    const std::shared_ptr<DiskIndex> index = std::make_shared<DiskIndex>();
+
+    JUCE_DECLARE_SINGLETON (SharedIndexHold, false)
+};
 } // namespace
+
+JUCE_IMPLEMENT_SINGLETON (SharedIndexHold)
 
 DiskIndex::DiskIndex()
     : juce::Thread ("Orvane disk index")
     , indexFile (AppSettings::getShared()->getIndexFile())
 {
-    load();
 }
 
 DiskIndex::~DiskIndex()
 {
-    stopScan();
+    // Never kill: JUCE's stopThread would, at its time-out, with the lock or the file in hand.
+    signalThreadShouldExit();
+    notify();
+    if (! waitForThreadToExit (stopWaitMs))
+        waitForThreadToExit (-1);
 }
 
 std::shared_ptr<DiskIndex> DiskIndex::getShared()
 {
-    return getSharedInstance<DiskIndex>();
+    return SharedIndexHold::getInstance()->index;
 }
 
-void DiskIndex::stopScan()
+void DiskIndex::releaseShared()
 {
-    // Never kill: JUCE's stopThread would, at its time-out, with the lock or the file in hand.
-    signalThreadShouldExit();
-    if (! waitForThreadToExit (stopWaitMs))
-        waitForThreadToExit (-1);
+    SharedIndexHold::deleteInstance();
 }
 
 void DiskIndex::startScan (const juce::File& folder)
@@ -75,47 +75,119 @@ void DiskIndex::startScan (const juce::File& folder)
     if (! folder.isDirectory())
         return;
 
-    stopScan();
-    rootFolder = folder;
-    filesDone = 0;
-    scanning = true;
-    if (! startThread (juce::Thread::Priority::low))
-        scanning = false;
+    {
+        const juce::ScopedLock sl (requestLock);
+        requestedRoot = folder;
+        requested = true;
+        scanning = true;
+    }
+    if (! isThreadRunning() && ! startThread (juce::Thread::Priority::low))
+    {
+        const juce::ScopedLock sl (requestLock);
+        requestedRoot = juce::File();
+        requested = scanning = false;
+        return;
+    }
+    notify();
+}
+
+juce::File DiskIndex::getScanRoot() const
+{
+    const juce::ScopedLock sl (requestLock);
+    return requested ? requestedRoot : runningRoot;
+}
+
+bool DiskIndex::stopAsked() const
+{
+    return threadShouldExit() || requested;
 }
 
 void DiskIndex::run()
 {
-    const auto files = walk (rootFolder);
+    if (! loaded)
+        load();
+
+    while (! threadShouldExit())
+    {
+        juce::File root;
+        {
+            const juce::ScopedLock sl (requestLock);
+            root = std::exchange (requestedRoot, juce::File());
+            runningRoot = root;
+            requested = false;
+        }
+        if (root == juce::File())
+            wait (-1);
+        else
+            scan (root);
+    }
+}
+
+void DiskIndex::scan (const juce::File& root)
+{
+    filesDone = 0;
+    const auto files = walk (root);
     if (files.has_value())
     {
+        prune (root, *files);
         for (const auto& file : *files)
         {
-            if (threadShouldExit())
+            if (stopAsked())
                 break;
             checkFile (file);
         }
         save();
     }
-    scanning = false;
+
+    {
+        const juce::ScopedLock sl (requestLock);
+        runningRoot = juce::File();
+        if (! requested)
+            scanning = false;
+    }
     if (files.has_value())
         broadcaster.sendChangeMessage();
 }
 
 std::optional<juce::Array<juce::File>> DiskIndex::walk (const juce::File& root) const
 {
+    // Folder by folder rather than JUCE's recursive walk, whose cycle check misses the
+    // links of /proc: each folder is entered once, however many links lead to it.
+    std::set<std::pair<juce::uint64, juce::uint64>> seen;
+    const auto enter = [&seen] (const juce::File& folder)
+    {
+        const auto identity = platform::folderIdentity (folder);
+        return identity.has_value() && ! platform::isSystemFolder (folder) && seen.insert (*identity).second;
+    };
     if (! root.isDirectory())
         return std::nullopt;
 
-    // Hidden folders are entered; links back up the tree are not followed again.
     juce::Array<juce::File> files;
-    for (const auto& found :
-         juce::RangedDirectoryIterator (root, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::noCycles))
+    if (! enter (root))
+        return files;
+    std::vector<juce::File> folders { root };
+    while (! folders.empty())
     {
-        if (threadShouldExit())
-            return std::nullopt;
-        const auto& file = found.getFile();
-        if (! platform::isHiddenOrUnreadable (file) && DiskImage::isSupportedFile (file))
-            files.add (file);
+        const auto folder = folders.back();
+        folders.pop_back();
+        std::vector<juce::File> subfolders;
+        // Hidden folders are entered.
+        for (const auto& found :
+             juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        {
+            if (stopAsked())
+                return std::nullopt;
+            const auto& file = found.getFile();
+            if (found.isDirectory())
+            {
+                if (enter (file))
+                    subfolders.push_back (file);
+            }
+            else if (! platform::isHiddenOrUnreadable (file) && DiskImage::isSupportedFile (file))
+                files.add (file);
+        }
+        // Last pushed, first walked: the subfolders in the order found.
+        folders.insert (folders.end(), subfolders.rbegin(), subfolders.rend());
     }
     return files;
 }
@@ -125,23 +197,12 @@ void DiskIndex::checkFile (const juce::File& file)
     const auto path = file.getFullPathName();
     if (const auto modified = platform::lastWriteTimeMs (file); modified != 0)
     {
-        std::optional<std::pair<juce::int64, juce::int64>> known;
-        {
-            const juce::ScopedLock sl (lock);
-            if (const auto found = entries.find (path); found != entries.end())
-                known.emplace (found->second.modified, found->second.size);
-        }
-        const bool unchanged = known.has_value() && known->first == modified && known->second == file.getSize();
+        const auto known = entries.find (path); // read by the only thread that changes them
+        const bool unchanged =
+            known != entries.end() && known->second.modified == modified && known->second.size == file.getSize();
         if (! unchanged)
-        {
             if (auto entry = scanFile (file))
-            {
-                auto lower = lowerCase (*entry);
-                const juce::ScopedLock sl (lock);
-                entries[path] = std::move (*entry);
-                lowerNames[path] = std::move (lower);
-            }
-        }
+                store (path, std::move (entry));
     }
     ++filesDone;
 }
@@ -162,16 +223,16 @@ std::optional<DiskIndex::Entry> DiskIndex::scanFile (const juce::File& file) con
                 return std::nullopt;
 
             juce::String loadError;
-            const auto bytes = image.loadArea (area, loadError);
+            const auto bytes = image.loadAreaRecords (area, loadError);
             if (bytes.empty())
                 continue;
 
             std::string decodeError;
-            if (const auto memory = memory::SoundMemory::fromImage (bytes, decodeError, false))
+            if (const auto names = memory::readNames (bytes, decodeError))
             {
                 const auto name =
                     image.kind == DiskImage::floppy ? fileNameOf (entry.path) : image.areas[(size_t) area].name;
-                entry.volumes.push_back (volumeOf (area, name, *memory));
+                entry.volumes.push_back (volumeOf (area, name, *names));
             }
         }
     }
@@ -182,29 +243,108 @@ std::optional<DiskIndex::Entry> DiskIndex::scanFile (const juce::File& file) con
     return entry;
 }
 
-void DiskIndex::load()
+void DiskIndex::store (const juce::String& path, std::optional<Entry> entry)
 {
-    auto loaded = indexfile::read (readText (indexFile));
-    std::map<juce::String, std::vector<LowerNames>> lower;
-    for (const auto& [path, entry] : loaded)
-        lower[path] = lowerCase (entry);
-
-    const juce::ScopedLock sl (lock);
-    entries = std::move (loaded);
-    lowerNames = std::move (lower);
-}
-
-void DiskIndex::save() const
-{
-    const auto text = [this]
+    const auto lower = entry.has_value() ? lowerCase (*entry) : std::vector<LowerNames>();
     {
         const juce::ScopedLock sl (lock);
-        return indexfile::write (entries);
-    }();
+        if (entry.has_value())
+        {
+            entries[path] = std::move (*entry);
+            lowerNames[path] = lower;
+        }
+        else
+        {
+            entries.erase (path);
+            lowerNames.erase (path);
+        }
+    }
+    changedPaths.insert (path);
+}
 
-    // Written whole to a temporary file and renamed over the old one: a reader never sees half.
+void DiskIndex::prune (const juce::File& root, const juce::Array<juce::File>& found)
+{
+    std::set<juce::String> foundPaths;
+    for (const auto& file : found)
+        foundPaths.insert (file.getFullPathName());
+
+    const auto prefix = juce::File::addTrailingSeparator (root.getFullPathName());
+    juce::StringArray gone;
+    for (auto e = entries.lower_bound (prefix); e != entries.end() && e->first.startsWith (prefix); ++e)
+        if (foundPaths.count (e->first) == 0 && ! juce::File (e->first).exists())
+            gone.add (e->first);
+    for (const auto& path : gone)
+        store (path, std::nullopt);
+}
+
+void DiskIndex::load()
+{
+    auto read = indexfile::readFile (indexFile).value_or (IndexEntries());
+    std::map<juce::String, std::vector<LowerNames>> lower;
+    for (const auto& [path, entry] : read)
+        lower[path] = lowerCase (entry);
+
+    {
+        const juce::ScopedLock sl (lock);
+        entries = std::move (read);
+        lowerNames = std::move (lower);
+    }
+    changedPaths.clear();
+    fileStamp = currentFileStamp();
+    loaded = true;
+}
+
+bool DiskIndex::save()
+{
+    if (changedPaths.empty())
+        return true;
+
+    // Another host may have saved since this one read the file: its entries stay, this
+    // index's changes go on top. A file that cannot be read is written from these entries.
+    auto onDisk = currentFileStamp() == fileStamp ? std::nullopt : indexfile::readFile (indexFile);
+    if (onDisk.has_value())
+    {
+        for (const auto& path : changedPaths)
+        {
+            if (const auto mine = entries.find (path); mine != entries.end())
+                (*onDisk)[path] = mine->second;
+            else
+                onDisk->erase (path);
+        }
+    }
+
+    const auto& whole = onDisk.has_value() ? *onDisk : entries;
     indexFile.getParentDirectory().createDirectory();
-    indexFile.replaceWithText (text, false, false, "\r\n");
+    saveFailed = ! writeWholeFile (indexFile, indexfile::write (whole));
+    if (saveFailed)
+        return false;
+
+    changedPaths.clear();
+    fileStamp = currentFileStamp();
+    if (onDisk.has_value())
+        takeOver (*onDisk);
+    return true;
+}
+
+std::pair<juce::int64, juce::int64> DiskIndex::currentFileStamp() const
+{
+    return { platform::lastWriteTimeMs (indexFile), indexFile.getSize() };
+}
+
+void DiskIndex::takeOver (const IndexEntries& written)
+{
+    const auto differs = [] (const Entry& a, const Entry& b) { return a.modified != b.modified || a.size != b.size; };
+    std::vector<std::pair<juce::String, std::optional<Entry>>> theirs;
+    for (const auto& [path, entry] : written)
+        if (const auto mine = entries.find (path); mine == entries.end() || differs (mine->second, entry))
+            theirs.emplace_back (path, entry);
+    for (const auto& [path, entry] : entries)
+        if (written.count (path) == 0)
+            theirs.emplace_back (path, std::nullopt);
+
+    for (auto& [path, entry] : theirs)
+        store (path, std::move (entry));
+    changedPaths.clear(); // they are the file's already
 }
 
 std::vector<DiskIndex::LowerNames> DiskIndex::lowerCase (const Entry& entry)
@@ -218,7 +358,8 @@ std::vector<DiskIndex::LowerNames> DiskIndex::lowerCase (const Entry& entry)
         for (auto& name : lower.tones)
             name = name.toLowerCase();
         // A word missing from the joined names is in none of them.
-        const auto joined = lower.name + "\n" + lower.patches.joinIntoString ("\n") + "\n" + lower.tones.joinIntoString ("\n");
+        const auto joined =
+            lower.name + "\n" + lower.patches.joinIntoString ("\n") + "\n" + lower.tones.joinIntoString ("\n");
         volumes.push_back ({ std::move (lower), joined });
     }
     return volumes;
@@ -247,9 +388,11 @@ std::vector<DiskIndex::Hit> DiskIndex::search (const juce::String& query, const 
             const auto& lowerVolume = lower->second[v].names;
             if (! containsAllWords (words, lower->second[v].joined))
                 continue;
-            const auto addHit = [&] (HitKind kind, int slot, const juce::String& name)
-            { hits.push_back ({ entry->first, volume.volume, volume.name, kind, slot, name, volume.name }); };
-            const auto addNameHits = [&] (HitKind kind, const juce::StringArray& names, const juce::StringArray& lowered)
+            const auto addHit = [&] (HitKind kind, int slot, const juce::String& name) {
+                hits.push_back ({ entry->first, volume.volume, volume.name, kind, slot, name, volume.name });
+            };
+            const auto addNameHits =
+                [&] (HitKind kind, const juce::StringArray& names, const juce::StringArray& lowered)
             {
                 for (int slot = 0; slot < names.size(); ++slot)
                     if (names[slot].isNotEmpty() && containsAllWords (words, lowered[slot]))

@@ -1,5 +1,6 @@
 #include "library/IndexFile.h"
 
+#include "platform/WholeFiles.h"
 #include "plugin/JsonLimits.h"
 
 #include <optional>
@@ -108,18 +109,27 @@ bool fitsParser (const juce::String& text)
     return fitsJsonParser (text, maxNesting);
 }
 
-IndexEntries read (const juce::String& text)
+std::optional<IndexEntries> read (const juce::String& text)
 {
-    IndexEntries entries;
     juce::var root;
-    if (! fitsParser (text) || juce::JSON::parse (text, root).failed())
-        return entries;
+    // Empty text parses, to nothing: not an index either.
+    if (! fitsParser (text) || juce::JSON::parse (text, root).failed() || ! isObject (root))
+        return std::nullopt;
 
+    IndexEntries entries;
     if (const auto* files = root["files"].getArray())
         for (const auto& file : *files)
             if (auto entry = readEntry (file))
                 entries[entry->path] = std::move (*entry);
     return entries;
+}
+
+std::optional<IndexEntries> readFile (const juce::File& file)
+{
+    const auto bytes = readRegularFile (file, maxFileBytes);
+    if (! bytes.has_value())
+        return std::nullopt;
+    return read (juce::String::fromUTF8 ((const char*) bytes->getData(), (int) bytes->getSize()));
 }
 
 juce::String write (const IndexEntries& entries)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <juce_core/juce_core.h>
@@ -36,11 +37,18 @@ namespace indexfile
 constexpr int patchCount = 16;
 constexpr int toneCount = 32;
 constexpr int maxNesting = 6; // root, files, file, volumes, volume, names
+// A file beyond it is not read: about 68,000 volumes (30,000 take 14 MB), which JUCE's
+// parser turns into some 170 MB of objects.
+constexpr juce::int64 maxFileBytes = 32 << 20;
 
-/** The entries of an index text. The text is outside input: wrongly typed elements and
-    entries whose path is not absolute are skipped, name lists are cut or padded to 16 and 32,
-    and text the parser cannot take safely is refused whole (fitsParser). */
-IndexEntries read (const juce::String& text);
+/** The entries of an index text; nothing when it is not a JSON object or the parser cannot
+    take it safely (fitsParser). The text is outside input: wrongly typed elements and entries whose
+    path is not absolute are skipped, name lists are cut or padded to 16 and 32. */
+std::optional<IndexEntries> read (const juce::String& text);
+
+/** The entries of the index file; nothing when it is missing, not a regular file, larger
+    than maxFileBytes or not readable as an index. */
+std::optional<IndexEntries> readFile (const juce::File& file);
 
 /** Strings are written as UTF-8, escaping only quote, backslash and control characters:
     JUCE's writer escapes characters beyond U+FFFF as pairs its parser cannot read back. */

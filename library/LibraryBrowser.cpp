@@ -339,8 +339,10 @@ void LibraryPanel::chooseFolder()
     folderChooser = std::make_unique<juce::FileChooser> (
         "Choose a folder of disk images", currentFolder.isEmpty() ? juce::File() : juce::File (currentFolder), "");
     folderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                                [this] (const juce::FileChooser& chooser)
+                                [this, focused = juce::Component::SafePointer<juce::Component> (
+                                           getCurrentlyFocusedComponent())] (const juce::FileChooser& chooser)
                                 {
+                                    giveFocusBack (focused); // the closed chooser leaves it nowhere
                                     const auto folder = chooser.getResult();
                                     if (folder.isDirectory())
                                         enterFolder (folder);

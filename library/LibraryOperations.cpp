@@ -193,12 +193,18 @@ void LibraryPanel::showDialog (juce::AlertWindow* window, std::function<void (in
     dialogs.emplace_back (window);
 
     // The overlay's destructor closes the window, but JUCE still delivers its answer afterwards.
+    // A closed window leaves the focus nowhere: it goes back to where it was, before the
+    // answer runs, so an answer that opens another dialog hands that one the focus.
+    const juce::Component::SafePointer<juce::Component> focused (juce::Component::getCurrentlyFocusedComponent());
     window->enterModalState (true,
                              juce::ModalCallbackFunction::create (
-                                 [overlay = juce::Component::SafePointer<LibraryPanel> (this),
+                                 [overlay = juce::Component::SafePointer<LibraryPanel> (this), focused,
                                   onResult = std::move (onResult)] (int result)
                                  {
-                                     if (overlay != nullptr && onResult != nullptr)
+                                     if (overlay == nullptr)
+                                         return;
+                                     giveFocusBack (focused);
+                                     if (onResult != nullptr)
                                          onResult (result);
                                  }),
                              true);

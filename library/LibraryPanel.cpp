@@ -91,6 +91,9 @@ LibraryPanel::LibraryPanel (OrvanePlayerProcessor& owner, juce::Image& panelBack
     };
     searchBox.onEscapeKey = [this]
     {
+        // A countdown still running from the typing would search for the empty box
+        // later and rebuild the browser under a row picked meanwhile.
+        searchCountdown = 0;
         searchBox.clear();
         mode = openedImage ? Mode::areas : Mode::folder;
         rebuildBrowser();
@@ -273,6 +276,9 @@ void LibraryPanel::filesDropped (const juce::StringArray& files, int, int)
 
 void LibraryPanel::showLibrary()
 {
+    if (! isVisible())
+        focusBeforeShowing = getCurrentlyFocusedComponent();
+
     if (currentFolder.isEmpty())
     {
         // Read before entering the folder, which clears "lastImage".
@@ -288,6 +294,9 @@ void LibraryPanel::showLibrary()
     setVisible (true);
     toFront (true);
     browserList.grabKeyboardFocus();
+    // The shown disk was decoded while the overlay was hidden, or its audition
+    // stopped when it closed: the lit AUDITION LED means the keyboard plays it.
+    updateAudition();
     updateButtons();
 }
 
@@ -302,7 +311,16 @@ void LibraryPanel::openDroppedImage (const juce::File& file)
 void LibraryPanel::closeLibrary()
 {
     processor.stopAudition();
+    // Hiding alone hands the focus to the panel's first focusable child.
+    if (hasKeyboardFocus (true))
+        giveFocusBack (focusBeforeShowing);
     setVisible (false);
+}
+
+void LibraryPanel::giveFocusBack (juce::Component* component)
+{
+    if (component != nullptr && component->isShowing())
+        component->grabKeyboardFocus();
 }
 
 void LibraryPanel::toggleListMode (Mode listMode)
@@ -369,6 +387,10 @@ void LibraryPanel::updateButtons()
 
 juce::String LibraryPanel::getHint() const
 {
+    // Until a save succeeds again: what the library shows is no longer what a restart would read.
+    if (settings->lastSaveFailed())
+        return "SETTINGS NOT SAVED: FOLDER READ-ONLY OR DISK FULL";
+
     if (diskMemory == nullptr)
         return "SELECT A DISK, OR DOUBLE-CLICK A FOLDER OR CD/HD IMAGE";
 

@@ -211,12 +211,16 @@ public:
     // The disk of the row whose select step showed the DISK pane's disk; empty when
     // the pane shows none or a disk no row's select step showed.
     std::optional<orvane::LibraryEntry> shownRowDisk;
+    // Where the keyboard focus was when the overlay showed; closing gives it back.
+    juce::Component::SafePointer<juce::Component> focusBeforeShowing;
 
 private:
     std::array<Keycap*, 22> keycaps(); // in member order
     /** Shows the window modally and asynchronously; it deletes itself when dismissed.
         onResult gets the button's result, only while the overlay lives. */
     void showDialog (juce::AlertWindow* window, std::function<void (int result)> onResult);
+    /** Gives the keyboard focus back to a component that had it, when it is still on screen. */
+    static void giveFocusBack (juce::Component* component);
 
     /** The disk a row stands for ({path, volume, label}), or nothing. */
     std::optional<orvane::LibraryEntry> rowDisk (int row) const;
@@ -234,6 +238,7 @@ private:
     void showIndexChange();
 
     bool indexWasScanning = false; // at the last timer tick or search rebuild
+    bool indexWasLoading = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryPanel)
 };

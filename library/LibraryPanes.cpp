@@ -139,7 +139,7 @@ void LibraryPanel::drawDiskHeader (LcdCanvas& canvas)
 
 void LibraryPanel::drawMemoryHeader (LcdCanvas& canvas)
 {
-    const auto space = orvane::memory::getMemorySpace (processor.copyImageBytes());
+    const auto space = processor.getMemoryUsage();
 
     canvas.drawText (1, 1,
                      firstChars ("MEMORY" + juce::String (processor.modified ? "*" : " ") + processor.memoryName,

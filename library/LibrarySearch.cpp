@@ -5,6 +5,8 @@ namespace ui
 namespace
 {
 constexpr int hitNameCharacters = 12;
+const juce::String readingIndexText ("READING THE DISK INDEX...");
+const juce::String indexNotSavedText ("DISK INDEX NOT SAVED: IS THE DISK FULL OR READ-ONLY?");
 
 juce::String hitPrefix (orvane::DiskIndex::HitKind kind)
 {
@@ -27,9 +29,12 @@ void LibraryPanel::startSearch()
 
     if (searchText.isNotEmpty())
     {
-        // A running scan keeps its root: the hits are filtered by the current folder anyway.
-        if (! diskIndex->isScanning())
-            diskIndex->startScan (juce::File (currentFolder));
+        // A scan covering this folder is left alone; one of another folder, perhaps a whole
+        // drive, gives way to this one's, which the hits here need.
+        const juce::File folder (currentFolder);
+        const auto scanRoot = diskIndex->getScanRoot();
+        if (! diskIndex->isScanning() || ! (folder == scanRoot || folder.isAChildOf (scanRoot)))
+            diskIndex->startScan (folder);
         mode = Mode::search;
     }
     else
@@ -46,13 +51,14 @@ void LibraryPanel::addSearchRows()
     const auto root = currentFolder.isEmpty() ? juce::String() : juce::File::addTrailingSeparator (currentFolder);
     const auto hits = diskIndex->search (searchText, root);
 
-    // Seen by the timer too: a scan shorter than a tick still ends with a rebuild.
+    // Seen by the timer too: a scan or a read shorter than a tick still ends with a rebuild.
     indexWasScanning = diskIndex->isScanning();
+    indexWasLoading = ! diskIndex->isLoaded();
     if (hits.empty())
     {
         BrowserRow row;
         row.type = RowType::message;
-        row.text = indexWasScanning ? "INDEXING DISKS..." : "NO MATCHES";
+        row.text = indexWasLoading ? readingIndexText : indexWasScanning ? "INDEXING DISKS..." : "NO MATCHES";
         rows.push_back (row);
     }
 
@@ -81,6 +87,8 @@ void LibraryPanel::showIndexChange()
 
 void LibraryPanel::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    if (diskIndex->lastSaveFailed())
+        setStatus (indexNotSavedText);
     if (mode == Mode::search)
         showIndexChange();
 }
@@ -90,17 +98,23 @@ void LibraryPanel::timerCallback()
     if (searchCountdown > 0 && --searchCountdown == 0)
         startSearch();
 
+    const bool loading = ! diskIndex->isLoaded();
     const bool scanning = diskIndex->isScanning();
+    const bool loadEnded = indexWasLoading && ! loading;
     const bool scanEnded = indexWasScanning && ! scanning;
+    indexWasLoading = loading;
     indexWasScanning = scanning;
     if (mode != Mode::search)
         return;
 
     // Line 1 only for now: the next updateButtons or setStatus puts statusMessage back.
-    if (scanning)
+    if (loading)
+        statusLcd.setLines (readingIndexText, getHint());
+    else if (scanning)
         statusLcd.setLines ("INDEXING DISKS: " + juce::String (diskIndex->getFilesDone()) + " FILES...", getHint());
-    // A scan that sends no change message (one whose root vanished) left "INDEXING DISKS..." for good.
-    else if (scanEnded)
+    // The read sends no change message, nor does a scan whose root vanished: without this
+    // the rows would wait on "INDEXING DISKS..." for good.
+    if (loadEnded || scanEnded)
         showIndexChange();
 }
 } // namespace ui

@@ -8,7 +8,9 @@
 namespace orvane::memory
 {
 
-std::vector<uint8_t> makeBlankImage()
+namespace
+{
+std::vector<uint8_t> inflateBlankImage()
 {
     juce::MemoryInputStream packed (OrvaneCoreData::orvane_blank_disk_bin_gz,
                                     static_cast<std::size_t> (OrvaneCoreData::orvane_blank_disk_bin_gzSize),
@@ -23,6 +25,19 @@ std::vector<uint8_t> makeBlankImage()
 
     image.resize (layout::imageSize);
     return image;
+}
+} // namespace
+
+const std::vector<uint8_t>& blankImage()
+{
+    // Inflated once: the library's panes and every volume area start from it.
+    static const auto blank = inflateBlankImage();
+    return blank;
+}
+
+std::vector<uint8_t> makeBlankImage()
+{
+    return blankImage();
 }
 
 std::vector<uint8_t> newMemoryImage()

@@ -17,13 +17,6 @@ namespace
 
     constexpr int pointOffsets[] = { toneByte::startPoint, toneByte::endPoint, toneByte::loopPoint };
 
-    /** The blank disk, inflated once per process; thread-safe first use, read-only after. */
-    const std::vector<uint8_t>& blankImage()
-    {
-        static const std::vector<uint8_t> blank = makeBlankImage();
-        return blank;
-    }
-
     /** A tone or patch number as the LCD shows it: 1-based, two digits. */
     juce::String twoDigits (int number)
     {

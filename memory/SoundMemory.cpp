@@ -26,6 +26,58 @@ namespace
     constexpr uint8_t halfRateByte = 1;
 
     const char* const noSampleDataError = "No sample data found on this disk. It may be a system (OS) disk or an unsupported format.";
+    const char* const notAnImageError = "Not a 720K disk image";
+    const char* const romToneMachine = "W-30";
+
+    /** Decodes the 32 RAM tone records and decides which of them play; returns how many do.
+        Wave pointers are the caller's: the name reader has no samples. */
+    int decodeRamTones (const uint8_t* bytes, std::array<Tone, 32>& tones)
+    {
+        using namespace layout;
+        int present = 0;
+        for (int t = 0; t < toneCount; ++t)
+        {
+            auto& tone = tones[(size_t) t];
+            const uint8_t* record = bytes + toneOffset (t);
+            tone.decode (record);
+            if (! isToneRecordValid (record))
+                continue;
+
+            tone.endPoint = std::min (tone.endPoint, tone.blockCount * samplesPerBlock - 1);
+            tone.startPoint = std::min (tone.startPoint, tone.endPoint);
+            tone.loopPoint = std::clamp (tone.loopPoint, tone.startPoint, tone.endPoint);
+            tone.present = tone.startPoint < tone.endPoint;
+            present += tone.present ? 1 : 0;
+        }
+        return present;
+    }
+
+    void decodePatch (Patch& patch, const uint8_t* record, const std::array<Tone, 32>& tones, bool hasRomTones)
+    {
+        using namespace layout;
+        patch.name = decodeText (record + patchByte::name, patchByte::nameLength);
+        patch.bendRange = clampByte (record[patchByte::bendRange], maxBendRange);
+        patch.structure = (uint8_t) clampByte (record[patchByte::structure], maxStructure);
+        patch.velocitySwitch = clampByte (record[patchByte::velocitySwitch], maxLevel);
+        std::copy_n (record + patchByte::keymapA, keymapLength, patch.keymapA);
+        std::copy_n (record + patchByte::keymapB, keymapLength, patch.keymapB);
+        patch.octave = std::clamp (signedByte (record[patchByte::octave]), minOctave, maxOctave);
+        patch.level = clampByte (record[patchByte::level], maxLevel);
+        patch.detune = signedByte (record[patchByte::detune]);
+        patch.pressureDepth = clampByte (record[patchByte::pressureDepth], maxLevel);
+        patch.pressureAssign = clampByte (record[patchByte::pressureAssign], maxPressureAssign);
+        patch.mixSensitivity = clampByte (record[patchByte::mixSensitivity], maxLevel);
+        patch.retrigger = record[patchByte::retrigger] != 0;
+        patch.outputAssign = record[patchByte::outputAssign] > toneOwnOutputs ? 0 : record[patchByte::outputAssign];
+
+        // Only layer A decides whether a patch is in use.
+        patch.used = ! patch.name.empty()
+                  && std::any_of (patch.keymapA, patch.keymapA + keymapLength, [&] (uint8_t e) {
+                         if (e < firstRomTone)
+                             return tones[e].present;
+                         return hasRomTones && e < noToneFrom;
+                     });
+    }
 } // namespace
 
 EnvelopeParams decodeEnvelope (const uint8_t* record, int sustainOffset, int endOffset, int firstPairOffset)
@@ -103,7 +155,7 @@ std::unique_ptr<SoundMemory> SoundMemory::fromImage (const std::vector<uint8_t>&
 {
     if (image.size() != (size_t) layout::imageSize)
     {
-        error = "Not a 720K disk image";
+        error = notAnImageError;
         return nullptr;
     }
 
@@ -112,6 +164,38 @@ std::unique_ptr<SoundMemory> SoundMemory::fromImage (const std::vector<uint8_t>&
     if (! memory->decode (error, allowEmpty))
         return nullptr;
     return memory;
+}
+
+std::optional<MemoryNames> readNames (const std::vector<uint8_t>& image, std::string& error)
+{
+    using namespace layout;
+    if (image.size() < (size_t) waveBanks)
+    {
+        error = notAnImageError;
+        return std::nullopt;
+    }
+
+    const uint8_t* bytes = image.data();
+    std::array<Tone, toneCount> tones;
+    if (decodeRamTones (bytes, tones) == 0)
+    {
+        error = noSampleDataError;
+        return std::nullopt;
+    }
+
+    const bool hasRomTones = machineType (bytes) == romToneMachine;
+    MemoryNames names;
+    for (int p = 0; p < patchCount; ++p)
+    {
+        Patch patch;
+        decodePatch (patch, bytes + patchOffset (p), tones, hasRomTones);
+        if (patch.used)
+            names.patches[(size_t) p] = patch.name;
+    }
+    for (int t = 0; t < toneCount; ++t)
+        if (tones[(size_t) t].present)
+            names.tones[(size_t) t] = tones[(size_t) t].name;
+    return names;
 }
 
 const Tone* SoundMemory::getTone (int index) const
@@ -166,28 +250,17 @@ bool SoundMemory::decode (std::string& error, bool allowEmpty)
         }
     }
 
-    int presentTones = 0;
-    for (int t = 0; t < toneCount; ++t)
+    const int presentTones = decodeRamTones (bytes, tones);
+    for (auto& tone : tones)
     {
-        auto& tone = tones[(size_t) t];
-        const uint8_t* record = bytes + toneOffset (t);
-        tone.decode (record);
-        if (! isToneRecordValid (record))
-            continue;
-
-        tone.endPoint = std::min (tone.endPoint, tone.blockCount * samplesPerBlock - 1);
-        tone.startPoint = std::min (tone.startPoint, tone.endPoint);
-        tone.loopPoint = std::clamp (tone.loopPoint, tone.startPoint, tone.endPoint);
-        tone.present = tone.startPoint < tone.endPoint;
         if (tone.present)
         {
             tone.wave = waveBanks[tone.waveBank].data() + tone.firstBlock * samplesPerBlock;
             tone.waveLength = tone.blockCount * samplesPerBlock;
-            ++presentTones;
         }
     }
 
-    hasRomTones = machineType == "W-30";
+    hasRomTones = machineType == romToneMachine;
 
     for (int i = 0; i < romToneCount; ++i)
     {
@@ -198,32 +271,7 @@ bool SoundMemory::decode (std::string& error, bool allowEmpty)
     }
 
     for (int p = 0; p < patchCount; ++p)
-    {
-        auto& patch = patches[(size_t) p];
-        const uint8_t* record = bytes + patchOffset (p);
-        patch.name = decodeText (record + patchByte::name, patchByte::nameLength);
-        patch.bendRange = clampByte (record[patchByte::bendRange], maxBendRange);
-        patch.structure = (uint8_t) clampByte (record[patchByte::structure], maxStructure);
-        patch.velocitySwitch = clampByte (record[patchByte::velocitySwitch], maxLevel);
-        std::copy_n (record + patchByte::keymapA, keymapLength, patch.keymapA);
-        std::copy_n (record + patchByte::keymapB, keymapLength, patch.keymapB);
-        patch.octave = std::clamp (signedByte (record[patchByte::octave]), minOctave, maxOctave);
-        patch.level = clampByte (record[patchByte::level], maxLevel);
-        patch.detune = signedByte (record[patchByte::detune]);
-        patch.pressureDepth = clampByte (record[patchByte::pressureDepth], maxLevel);
-        patch.pressureAssign = clampByte (record[patchByte::pressureAssign], maxPressureAssign);
-        patch.mixSensitivity = clampByte (record[patchByte::mixSensitivity], maxLevel);
-        patch.retrigger = record[patchByte::retrigger] != 0;
-        patch.outputAssign = record[patchByte::outputAssign] > toneOwnOutputs ? 0 : record[patchByte::outputAssign];
-
-        // Only layer A decides whether a patch is in use.
-        patch.used = ! patch.name.empty()
-                  && std::any_of (patch.keymapA, patch.keymapA + keymapLength, [this] (uint8_t e) {
-                         if (e < firstRomTone)
-                             return tones[e].present;
-                         return hasRomTones && e < noToneFrom;
-                     });
-    }
+        decodePatch (patches[(size_t) p], bytes + patchOffset (p), tones, hasRomTones);
 
     if (presentTones == 0 && ! allowEmpty)
     {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,26 @@ struct Tone
     void decode (const uint8_t* record);
 };
 
+/** Leaves a resized vector's new elements unset: the decoder writes every sample of a bank,
+    and zero-filling 1.7 MB first doubled the cost of showing a disk. */
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T>
+{
+    template <typename U>
+    struct rebind
+    {
+        using other = UninitialisedAllocator<U>;
+    };
+
+    template <typename U>
+    void construct (U* p) noexcept
+    {
+        ::new ((void*) p) U;
+    }
+};
+
+using WaveBank = std::vector<float, UninitialisedAllocator<float>>;
+
 /** The decoded, immutable form of one memory image. Tones point into its own
     wave banks, so it is never copied or moved. */
 class SoundMemory
@@ -117,7 +138,7 @@ public:
     std::array<PartSetEntry, 8> partSet;
     bool hasRomTones = false;
     std::vector<uint8_t> image;
-    std::vector<float> waveBanks[2];
+    WaveBank waveBanks[2];
 
     SoundMemory (const SoundMemory&) = delete;
     SoundMemory& operator= (const SoundMemory&) = delete;
@@ -129,5 +150,18 @@ private:
     SoundMemory() = default;
     bool decode (std::string& error, bool allowEmpty);
 };
+
+/** The names a library search finds on a memory image: each patch in use and each RAM tone
+    present, empty otherwise. Read without unpacking the 3.5 MB of samples. */
+struct MemoryNames
+{
+    std::array<std::string, 16> patches;
+    std::array<std::string, 32> tones;
+};
+
+/** The same rules as SoundMemory::fromImage without empty memories: nothing, with the
+    decoder's error, where it would refuse the image. Reads only the bytes before the wave
+    banks, so an image cut there is enough. */
+std::optional<MemoryNames> readNames (const std::vector<uint8_t>& image, std::string& error);
 
 } // namespace orvane::memory

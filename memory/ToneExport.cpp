@@ -1,6 +1,7 @@
 #include "memory/ToneExport.h"
 
 #include "memory/SoundMemory.h"
+#include "platform/WholeFiles.h"
 
 #include <algorithm>
 #include <vector>
@@ -12,7 +13,6 @@ namespace orvane
 namespace
 {
 constexpr int wavBitsPerSample = 16;
-constexpr int streamBufferBytes = 32768;
 constexpr float twelveBitScale = 2048.0f;         // wave samples hold v / 2048
 constexpr int leftJustifiedScale = 1 << 20;       // v x 16 as a 16-bit sample, left-justified in 32 bits
 constexpr uint8_t loopForward = 0;
@@ -82,28 +82,24 @@ bool exportTone (const memory::SoundMemory& memory, int toneNumber, const juce::
 
     const auto samples = makeSamples (*tone);
 
-    // Written beside the target and moved over it only when complete, so a failed export
-    // keeps the user's earlier file.
-    juce::TemporaryFile temporary (file);
-    auto stream = temporary.getFile().createOutputStream (streamBufferBytes);
-    if (stream == nullptr)
-        return false;
+    // Made whole in memory first: the framework's file stream and the writer's closing header
+    // update both ignore a short write, so only the finished bytes go to disk, all or nothing.
+    juce::MemoryBlock bytes;
+    {
+        auto stream = std::make_unique<juce::MemoryOutputStream> (bytes, false);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), tone->sampleRate, 1, wavBitsPerSample, makeMetadata (*tone), 0));
+        if (writer == nullptr)
+            return false;
+        stream.release(); // the writer owns it now
 
-    auto* fileStream = stream.get();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (fileStream, tone->sampleRate, 1, wavBitsPerSample, makeMetadata (*tone), 0));
-    if (writer == nullptr)
-        return false;
-    stream.release(); // the writer owns it now
+        const int* channels[] = { samples.data(), nullptr };
+        if (! writer->write (channels, (int) samples.size()))
+            return false;
+    } // the writer completes the header as it closes
 
-    // Flushed while the stream can still be asked, so a failed disk write shows in its status.
-    const int* channels[] = { samples.data(), nullptr };
-    const bool complete = writer->write (channels, (int) samples.size()) && writer->flush()
-                          && fileStream->getStatus().wasOk();
-    writer.reset(); // completes the header and closes the file
-
-    return complete && temporary.overwriteTargetFileWithTemporary();
+    return writeWholeFile (file, bytes.getData(), bytes.getSize());
 }
 
 int exportAllTones (const memory::SoundMemory& memory, const juce::File& folder)
@@ -126,7 +122,15 @@ int exportAllTones (const memory::SoundMemory& memory, const juce::File& folder)
 
 juce::String exportFileStem (const juce::String& name)
 {
-    const auto stem = juce::File::createLegalFileName (name.trim());
+    // Tabs and line breaks are legal in names on some systems but break every listing that shows them.
+    juce::String visible;
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        visible += c < 0x20 || c == 0x7f ? (juce::juce_wchar) ' ' : c;
+    }
+
+    const auto stem = juce::File::createLegalFileName (visible.trim());
     return stem.isEmpty() ? juce::String ("untitled") : stem;
 }
 

@@ -19,8 +19,8 @@ bool exportTone (const memory::SoundMemory& memory, int tone, const juce::File& 
     sub tones whose wave goes out with their owner. Returns the number of files written. */
 int exportAllTones (const memory::SoundMemory& memory, const juce::File& folder);
 
-/** The file-name part a tone name gives: trimmed, without the characters file names cannot hold,
-    "untitled" when nothing is left. */
+/** The file-name part a tone name gives: control characters as spaces, trimmed, without the
+    characters file names cannot hold, "untitled" when nothing is left. */
 juce::String exportFileStem (const juce::String& name);
 
 } // namespace orvane

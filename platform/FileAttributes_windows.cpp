@@ -25,4 +25,27 @@ juce::int64 lastWriteTimeMs (const juce::File& file)
     return (time - unixEpoch) / stepsPerMs;
 }
 
+std::optional<std::pair<juce::uint64, juce::uint64>> folderIdentity (const juce::File& folder)
+{
+    // Backup semantics: the only way to open a folder's handle.
+    const auto handle = CreateFileW (folder.getFullPathName().toWideCharPointer(), 0,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool read = GetFileInformationByHandle (handle, &info) != 0;
+    CloseHandle (handle);
+    if (! read)
+        return std::nullopt;
+    return std::pair<juce::uint64, juce::uint64> { (juce::uint64) info.dwVolumeSerialNumber,
+                                                 ((juce::uint64) info.nFileIndexHigh << 32) | info.nFileIndexLow };
+}
+
+bool isSystemFolder (const juce::File&)
+{
+    return false; // Windows has no made-up file systems among its folders
+}
+
 } // namespace orvane::platform

@@ -182,7 +182,13 @@ bool exceedsNestingDepth (const char* xml, size_t length, int maxDepth)
         else if (s.startsWith ("<![CDATA["))
             s.skipPast ("]]>");
         else if (s.startsWith ("<?"))
+        {
+            // Inside an element, a processing instruction followed by text sends the reader round
+            // for ever: it skips the instruction as white space, then rolls back to read text.
+            if (depth > 0)
+                return true;
             s.skipPast ("?>");
+        }
         else if (s.at (1) == '!')
             return true; // declarations: their entities can expand into elements
         else if (s.at (1) == '/')

@@ -4,7 +4,7 @@
 #include "ui/OrvanePlayerEditor.h"
 
 #include <cmath>
-#include <cstring>
+#include <algorithm>
 
 namespace
 {
@@ -62,10 +62,12 @@ OrvanePlayerProcessor::OrvanePlayerProcessor()
         parts[i].channel = i;
         parts[i].patch = i;
     }
+    parameters.addParameterListener ("patch", &patchFollower);
 }
 
 OrvanePlayerProcessor::~OrvanePlayerProcessor()
 {
+    parameters.removeParameterListener ("patch", &patchFollower);
     cancelPendingUpdate();
 }
 
@@ -105,8 +107,7 @@ void OrvanePlayerProcessor::prepareToPlay (double newSampleRate, int)
 
     // A stored event is a 32-bit time, a 16-bit size and its bytes.
     constexpr size_t shortEventBytes = sizeof (int32_t) + sizeof (uint16_t) + 3;
-    keyboardMidi.ensureSize (keyboardEventCapacity * shortEventBytes);
-    injectedMidi.ensureSize (keyboardEventCapacity * shortEventBytes);
+    keyboardMidi.ensureSize ((keyboardEventCapacity + keyboardNoteCapacity) * shortEventBytes);
 
     const juce::SpinLock::ScopedLockType lock (engineLock);
     mainEngine.setSampleRate (newSampleRate);
@@ -163,7 +164,7 @@ void OrvanePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
     buffer.clear();
-    mergeKeyboardNotes (midi, numSamples);
+    const auto& events = mergeKeyboardNotes (midi, numSamples);
 
     const juce::SpinLock::ScopedTryLockType lock (engineLock);
     if (! lock.isLocked())
@@ -185,11 +186,11 @@ void OrvanePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         settings.patch = auditionPatch.load();
         settings.tonePlay = auditionTone.load();
         auditionEngine.settings = settings;
-        auditionEngine.render (outputs, midi, numSamples);
+        auditionEngine.render (outputs, events, numSamples);
     }
     else
     {
-        mainEngine.render (outputs, midi, numSamples);
+        mainEngine.render (outputs, events, numSamples);
     }
 
     // Off (buffer and states untouched) at 0.1 % or less.
@@ -217,57 +218,21 @@ void OrvanePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 }
 
-namespace
-{
-bool isShortMessage (const juce::MidiMessageMetadata& event) noexcept
-{
-    return event.numBytes <= 3;
-}
-
-bool sameEvent (const juce::MidiMessageMetadata& a, const juce::MidiMessageMetadata& b) noexcept
-{
-    return a.samplePosition == b.samplePosition && a.numBytes == b.numBytes
-           && std::memcmp (a.data, b.data, (size_t) a.numBytes) == 0;
-}
-} // namespace
-
-void OrvanePlayerProcessor::mergeKeyboardNotes (juce::MidiBuffer& midi, int numSamples)
+const juce::MidiBuffer& OrvanePlayerProcessor::mergeKeyboardNotes (const juce::MidiBuffer& midi, int numSamples)
 {
     keyboardMidi.clear();
+    int shortEvents = 0;
     for (const auto event : midi)
-        if (isShortMessage (event) && keyboardMidi.getNumEvents() < keyboardEventCapacity)
+        if (event.numBytes <= 3 && ++shortEvents <= keyboardEventCapacity)
             keyboardMidi.addEvent (event.data, event.numBytes, event.samplePosition);
-    const int copied = keyboardMidi.getNumEvents();
+    const int copied = std::min (shortEvents, keyboardEventCapacity);
 
     keyboardState.processNextMidiBuffer (keyboardMidi, 0, numSamples, true);
-    if (keyboardMidi.getNumEvents() == copied)
-        return;
 
-    // The call put the on-screen keyboard's notes among the copies, each after the events of its
-    // own time; walking the copies alongside picks out the added ones for the engine.
-    injectedMidi.clear();
-    auto host = midi.cbegin();
-    int matched = 0;
-    const auto nextCopy = [&]
-    {
-        while (host != midi.cend() && ! isShortMessage (*host))
-            ++host;
-    };
-    nextCopy();
-    for (const auto event : keyboardMidi)
-    {
-        if (matched < copied && host != midi.cend() && sameEvent (event, *host))
-        {
-            ++matched;
-            ++host;
-            nextCopy();
-        }
-        else
-        {
-            injectedMidi.addEvent (event.data, event.numBytes, event.samplePosition);
-        }
-    }
-    midi.addEvents (injectedMidi, 0, -1, 0);
+    // The copy holds the host's events in order with the keyboard's notes among them; it lacks only
+    // system messages, which the engine ignores. The host's buffer is never grown here: it may be full.
+    // Beyond the reserve, the host's events win over the keyboard's for that one block.
+    return keyboardMidi.getNumEvents() > copied && copied == shortEvents ? keyboardMidi : midi;
 }
 
 void OrvanePlayerProcessor::handleAsyncUpdate()
@@ -305,7 +270,15 @@ int OrvanePlayerProcessor::getNumPrograms() { return numPrograms; }
 
 int OrvanePlayerProcessor::getCurrentProgram() { return getCurrentPatch(); }
 
-void OrvanePlayerProcessor::setCurrentProgram (int index) { selectPatch (index); }
+void OrvanePlayerProcessor::setCurrentProgram (int index)
+{
+    // The host's program plays at once and is saved, but "patch" keeps its value: every way of
+    // telling the host that "patch" moved can reach it after a state it restores next, and the
+    // host then puts the program's patch back over the restored one.
+    tonePlayIndex = -1;
+    pendingProgram = juce::jlimit (0, numPrograms - 1, index);
+    sendChangeMessage();
+}
 
 const juce::String OrvanePlayerProcessor::getProgramName (int index)
 {

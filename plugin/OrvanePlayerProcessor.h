@@ -103,6 +103,7 @@ public:
     juce::MidiKeyboardState keyboardState;
     Part parts[numParts];
     int selectedPart = 0;
+    /** Patch chosen by a MIDI or host program change that "patch" has not taken; -1 none. */
     std::atomic<int> pendingProgram { -1 };
     std::atomic<int> tonePlayIndex { -1 };
     std::unique_ptr<orvane::memory::SoundMemory> memory;
@@ -114,6 +115,9 @@ public:
     juce::SpinLock engineLock;
     orvane::Engine mainEngine;
     juce::String memoryName, memoryPath, statusMessage, libraryFolder;
+    // The machine type of the disk the memory came from ("W-30", "S-550", "S-50" or "Unknown"):
+    // a foreign disk plays from the blank W-30 disk it was grafted onto, but is named as it was.
+    juce::String diskMachineType;
     bool modified = false;
     float editorScale = 1.0f;
 
@@ -122,9 +126,20 @@ private:
     void handleAsyncUpdate() override;
     orvane::EngineSettings makeEngineSettings() noexcept;
     orvane::OutputChannels makeOutputChannels (juce::AudioBuffer<float>& buffer) const noexcept;
-    void mergeKeyboardNotes (juce::MidiBuffer& midi, int numSamples);
+    /** The block's events with the on-screen keyboard's notes: a buffer reserved ahead, or the host's
+        own when nothing was added. Audio thread only. */
+    const juce::MidiBuffer& mergeKeyboardNotes (const juce::MidiBuffer& midi, int numSamples);
 
     std::atomic<bool> asyncPending { false };
+
+    // A change of "patch" made after a program change wins over the program.
+    struct PatchFollower final : juce::AudioProcessorValueTreeState::Listener
+    {
+        explicit PatchFollower (std::atomic<int>& programToDrop) : program (programToDrop) {}
+        void parameterChanged (const juce::String&, float) override { program = -1; }
+        std::atomic<int>& program;
+    };
+    PatchFollower patchFollower { pendingProgram };
     // Without an editor on Linux, the framework's message thread runs the hand-back of a program
     // change while the host restores a state on its own thread.
     juce::CriticalSection programHandBack;
@@ -132,7 +147,8 @@ private:
     // The keyboard state makes a juce::MidiMessage of every event it is handed, which allocates
     // above 8 bytes (SysEx): it gets the block's short messages only, in buffers reserved ahead.
     static constexpr int keyboardEventCapacity = 4096;
-    juce::MidiBuffer keyboardMidi, injectedMidi;
+    static constexpr int keyboardNoteCapacity = 1024; // notes clicked since the last block
+    juce::MidiBuffer keyboardMidi;
     juce::String encodedMemory; // the saved form of memory's image; empty until first saved
 
     struct RawParameters

@@ -12,7 +12,7 @@ std::vector<uint8_t> OrvanePlayerProcessor::copyImageBytes() const
 
 orvane::memory::MemorySpace OrvanePlayerProcessor::getMemoryUsage() const
 {
-    return orvane::memory::getMemorySpace (copyImageBytes());
+    return orvane::memory::getMemorySpace (memory != nullptr ? memory->image : orvane::memory::blankImage());
 }
 
 orvane::memory::Result OrvanePlayerProcessor::applyMemoryEdit (const orvane::memory::Operation& operation,

@@ -37,6 +37,7 @@ void OrvanePlayerProcessor::installMemory (std::unique_ptr<orvane::memory::Sound
 
     if (reset)
     {
+        diskMachineType = juce::String (memory->machineType);
         tonePlayIndex = -1;
         pendingProgram = -1;
         restorePartSet();
@@ -53,11 +54,13 @@ bool OrvanePlayerProcessor::installImage (const std::vector<uint8_t>& image, con
     namespace layout = orvane::memory::layout;
     std::string error;
     std::unique_ptr<orvane::memory::SoundMemory> decoded;
+    std::string machineType;
 
     if (image.size() == layout::imageSize)
     {
+        machineType = layout::machineType (image.data());
         auto grafted = image;
-        if (orvane::memory::layout::machineType (image.data()) != "W-30")
+        if (machineType != "W-30")
         {
             // Foreign disks get the blank W-30 header and ROM-tone records around their sound area.
             grafted = orvane::memory::makeBlankImage();
@@ -78,6 +81,7 @@ bool OrvanePlayerProcessor::installImage (const std::vector<uint8_t>& image, con
     }
 
     installMemory (std::move (decoded), name, path, true);
+    diskMachineType = juce::String (machineType);
     return true;
 }
 

@@ -120,6 +120,7 @@ void OrvanePlayerProcessor::getStateInformation (juce::MemoryBlock& destData)
         disk->setAttribute ("name", memoryName);
         disk->setAttribute ("path", memoryPath);
         disk->setAttribute ("modified", modified ? "1" : "0");
+        disk->setAttribute ("machineType", diskMachineType);
         disk->setAttribute ("data", encodedMemory);
     }
 
@@ -152,6 +153,11 @@ void OrvanePlayerProcessor::setStateInformation (const void* data, int sizeInByt
         {
             installMemory (std::move (restored), disk->getStringAttribute ("name"), disk->getStringAttribute ("path"), true);
             modified = disk->getBoolAttribute ("modified");
+
+            // States saved before the type was kept name the disk by its memory image.
+            const auto savedType = disk->getStringAttribute ("machineType");
+            if (juce::StringArray { "W-30", "S-550", "S-50", "Unknown" }.contains (savedType))
+                diskMachineType = savedType;
         }
     }
 

@@ -9,6 +9,7 @@
 #   --text                print each LCD's text rows
 #   --out FOLDER          write the PNG files there instead
 #   --export-to FOLDER    also export the tones as EXPORT WAV does when FOLDER is chosen
+#   --home DIR            use DIR as the home folder (per-user files in DIR/OrvanePlayer/)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Debug > /dev/null

@@ -13,11 +13,16 @@ juce::File exportTarget (const juce::File& chosen, const juce::String& memoryNam
     const auto stem = fileName.containsChar ('.') ? fileName.upToLastOccurrenceOf (".", false, false) : fileName;
     auto folderName = orvane::exportFileStem (stem);
 
-    if (folderName.containsOnly (".") || folderName.startsWithChar ('~'))
+    if (folderName.containsOnly (".") || folderName.startsWithChar ('~')
+        || chosen.getChildFile (folderName).getParentDirectory() != chosen)
         folderName = "untitled";
 
-    const auto target = chosen.getChildFile (folderName);
-    return target.getParentDirectory() == chosen ? target : chosen.getChildFile ("untitled");
+    auto target = chosen.getChildFile (folderName);
+
+    // A link there could lead anywhere: the tones go into a real folder beside it instead.
+    for (int n = 2; target.isSymbolicLink(); ++n)
+        target = chosen.getChildFile (folderName + " (" + juce::String (n) + ")");
+    return target;
 }
 } // namespace
 

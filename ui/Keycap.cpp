@@ -25,6 +25,10 @@ Keycap::Keycap (const juce::String& caption, bool withLed)
     : juce::Button (caption), hasLed (withLed) // the framework's button takes the caption as name and text
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    // The keys belong to the screens and lists: arrows move them, and Return must
+    // not click whichever keycap was touched last.
+    setWantsKeyboardFocus (false);
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 Keycap::~Keycap() = default;

@@ -6,7 +6,8 @@ namespace ui
 {
 /** The panel's push button: a dark keycap with its caption below and, when it
     has one, an LED above showing the toggle state. It never toggles itself:
-    the owner's onClick changes the state and sets the toggle state from it. */
+    the owner's onClick changes the state and sets the toggle state from it.
+    It never takes the keyboard focus, not even when clicked. */
 class Keycap : public juce::Button
 {
 public:

@@ -13,6 +13,8 @@ constexpr int titleChars = 19; // scale-2 characters on the title line
 constexpr int nameChars = 20;  // memory name in the top line
 constexpr int rightEdge = 238; // last dot of the right-aligned top label
 constexpr int charAdvance = 6;
+constexpr int statusLines = 3; // scale-1 lines between the top line and the rule at row 40
+constexpr int splashLines = 4; // scale-1 lines between the splash's rule and its badges
 
 juce::String text (const std::string& utf8)
 {
@@ -28,20 +30,25 @@ void drawSplash (LcdCanvas& canvas, const juce::String& status)
 {
     canvas.drawText (2, 2, "Orvane DISK WORKSTATION", true, 1);
     canvas.drawHLine (0, canvas.width - 1, 11);
-    canvas.drawText (2, 15, "NO DISK", true, 2);
 
     const auto lines = status.isEmpty()
                            ? juce::StringArray { "Drop a W-30, S-550 or S-50 floppy", "image here, or press LIBRARY." }
                            : wrapWords (status);
-    for (int i = 0; i < std::min (lines.size(), 2); ++i)
-        canvas.drawText (2, 33 + 9 * i, lines[i], true, 1);
+
+    // A reason longer than two lines rises into the place of "NO DISK" rather than being cut.
+    const int shown = std::min (lines.size(), splashLines);
+    const int top = 33 - 9 * std::max (0, shown - 2);
+    if (shown <= 2)
+        canvas.drawText (2, 15, "NO DISK", true, 2);
+    for (int i = 0; i < shown; ++i)
+        canvas.drawText (2, top + 9 * i, lines[i], true, 1);
 
     canvas.drawBadge (1, 55, 72, ".OUT .W30");
     canvas.drawBadge (76, 55, 72, ".IMG .SDK");
     canvas.drawBadge (151, 55, 72, ".S50 .HFE");
 }
 
-juce::String topLabel (OrvanePlayerProcessor& processor, const orvane::memory::SoundMemory& memory)
+juce::String topLabel (OrvanePlayerProcessor& processor)
 {
     if (processor.isMultiMode())
     {
@@ -53,10 +60,10 @@ juce::String topLabel (OrvanePlayerProcessor& processor, const orvane::memory::S
     if (processor.tonePlayIndex.load() >= 0)
         return "TONE PLAY";
 
-    return text (memory.machineType) + " DISK";
+    return processor.diskMachineType + " DISK";
 }
 
-void drawToneScreen (LcdCanvas& canvas, const orvane::memory::Tone& tone, int index, int patch)
+void drawToneDetails (LcdCanvas& canvas, const orvane::memory::Tone& tone, int index)
 {
     const auto number = LibraryPanel::twoDigits (index + 1);
     canvas.drawText (2, 14, firstChars ((tone.romTone ? "R" : "T") + number + " " + text (tone.name), titleChars),
@@ -68,8 +75,10 @@ void drawToneScreen (LcdCanvas& canvas, const orvane::memory::Tone& tone, int in
                                      + " LOOP:" + loopModeName (tone.loopMode) + " BANK:" + bank,
                                  lineChars),
                      true, 1);
-    canvas.drawHLine (0, canvas.width - 1, 40);
+}
 
+void drawToneUsage (LcdCanvas& canvas, const orvane::memory::Tone& tone, int patch)
+{
     juce::String usage;
     if (tone.present)
         usage = firstChars ("USING P" + LibraryPanel::twoDigits (patch + 1) + " LEVEL, BEND AND OCTAVE", lineChars);
@@ -80,7 +89,7 @@ void drawToneScreen (LcdCanvas& canvas, const orvane::memory::Tone& tone, int in
     canvas.drawBadge (1, 55, 237, "CLICK A PATCH TO RETURN TO PATCH PLAY");
 }
 
-void drawPatchScreen (LcdCanvas& canvas, const orvane::memory::Patch& patch, int index)
+void drawPatchDetails (LcdCanvas& canvas, const orvane::memory::Patch& patch, int index)
 {
     const auto name = patch.name.empty() ? juce::String ("(empty)") : text (patch.name);
     canvas.drawText (2, 14, firstChars ("P" + LibraryPanel::twoDigits (index + 1) + " " + name, titleChars), true, 2);
@@ -90,7 +99,15 @@ void drawPatchScreen (LcdCanvas& canvas, const orvane::memory::Patch& patch, int
                                      + " LVL:" + juce::String (patch.level),
                                  lineChars),
                      true, 1);
-    canvas.drawHLine (0, canvas.width - 1, 40);
+}
+
+/** A failed load, in either mode: its reason needs more than the one line a summary has, and
+    Multi mode has no summary at all, so it takes the place of the details above the rule. */
+void drawStatus (LcdCanvas& canvas, const juce::String& status)
+{
+    const auto lines = wrapWords (status);
+    for (int i = 0; i < std::min (lines.size(), statusLines); ++i)
+        canvas.drawText (2, 14 + 9 * i, lines[i], true, 1);
 }
 
 void drawPartTable (LcdCanvas& canvas, OrvanePlayerProcessor& processor)
@@ -113,12 +130,8 @@ void drawPartTable (LcdCanvas& canvas, OrvanePlayerProcessor& processor)
     }
 }
 
-juce::String summaryText (OrvanePlayerProcessor& processor, const orvane::memory::SoundMemory& memory,
-                          const orvane::memory::Patch& patch)
+juce::String summaryText (const orvane::memory::SoundMemory& memory, const orvane::memory::Patch& patch)
 {
-    if (processor.statusMessage.isNotEmpty())
-        return processor.statusMessage;
-
     if (countRomToneKeys (patch) == 0)
         return memory.memo.empty() ? juce::String (memory.countUsedPatches()) + " PATCHES ON DISK"
                                    : "LABEL " + text (memory.memo);
@@ -132,7 +145,7 @@ juce::String summaryText (OrvanePlayerProcessor& processor, const orvane::memory
 void drawSummary (LcdCanvas& canvas, OrvanePlayerProcessor& processor, const orvane::memory::SoundMemory& memory,
                   const orvane::memory::Patch& patch)
 {
-    canvas.drawText (2, 44, firstChars (summaryText (processor, memory, patch), lineChars), true, 1);
+    canvas.drawText (2, 44, firstChars (summaryText (memory, patch), lineChars), true, 1);
 
     const auto routing = static_cast<int> (rawValue (processor, "routing"));
     const auto* voiceMode = processor.parameters.getParameter ("voicemode");
@@ -161,24 +174,27 @@ void MainLcd::render (LcdCanvas& canvas)
     }
 
     canvas.drawText (2, 2, firstChars (processor.memoryName, nameChars), true, 1);
-    const auto label = topLabel (processor, *memory);
+    const auto label = topLabel (processor);
     canvas.drawText (rightEdge - charAdvance * label.length(), 2, label, true, 1);
     canvas.drawHLine (0, canvas.width - 1, 11);
 
     const auto multi = processor.isMultiMode();
     const auto patchIndex = juce::jlimit (0, 15, processor.getDisplayedPatch());
-    const auto tonePlay = processor.tonePlayIndex.load();
-
-    if (! multi && tonePlay >= 0 && tonePlay <= 95)
-    {
-        drawToneScreen (canvas, *memory->getTone (tonePlay), tonePlay, patchIndex);
-        return;
-    }
-
     const auto& patch = memory->patches[static_cast<size_t> (patchIndex)];
-    drawPatchScreen (canvas, patch, patchIndex);
+    const auto tonePlay = processor.tonePlayIndex.load();
+    const auto* tone = ! multi && tonePlay >= 0 && tonePlay <= 95 ? memory->getTone (tonePlay) : nullptr;
 
-    if (multi)
+    if (processor.statusMessage.isNotEmpty())
+        drawStatus (canvas, processor.statusMessage);
+    else if (tone != nullptr)
+        drawToneDetails (canvas, *tone, tonePlay);
+    else
+        drawPatchDetails (canvas, patch, patchIndex);
+    canvas.drawHLine (0, canvas.width - 1, 40);
+
+    if (tone != nullptr)
+        drawToneUsage (canvas, *tone, patchIndex);
+    else if (multi)
         drawPartTable (canvas, processor);
     else
         drawSummary (canvas, processor, *memory, patch);

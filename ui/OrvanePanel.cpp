@@ -109,7 +109,7 @@ OrvanePanel::OrvanePanel (OrvanePlayerProcessor& owner)
         knob->slider.onValueChange = [this, knob]
         {
             knob->repaint();
-            mainLcd.refresh();
+            refreshMainLcd();
         };
 
     keyboard.setAvailableRange (lowestNote, highestNote);
@@ -353,4 +353,7 @@ void OrvanePanel::timerCallback()
         || partKey.getToggleState() != (routing == 2) || tvfKey.getToggleState() != filter
         || vintageKey.getToggleState() != vintage)
         refreshControls();
+    else if (static_cast<int> (rawValue (processor, "voicemode")) != shownVoiceMode
+             || static_cast<int> (rawValue (processor, "polyphony")) != shownPolyphony)
+        refreshMainLcd();
 }

@@ -55,6 +55,9 @@ public:
     /** Toggle and enable states from the processor; refreshes the screens. */
     void refreshControls();
 
+    /** Refreshes the main LCD and notes the voice mode and polyphony it shows. */
+    void refreshMainLcd();
+
     void setPlayMode (int mode); // 0 Single, 1 Multi
     void setToggleParameter (const juce::String& parameterId, bool on);
     void setChoiceParameter (const juce::String& parameterId, int index);
@@ -122,6 +125,10 @@ public:
     int partActivitySeen[OrvanePlayerProcessor::numParts] {};
     int partFlash[OrvanePlayerProcessor::numParts] {}; // timer ticks left
     int lastNoteCounter = 0;
+    // The voice mode and polyphony the main LCD last showed: no keycap LED follows
+    // them, so the timer compares these to catch host automation.
+    int shownVoiceMode = -1;
+    int shownPolyphony = -1;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvanePanel)

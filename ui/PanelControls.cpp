@@ -39,11 +39,19 @@ void OrvanePanel::refreshControls()
     diskPartsKey.setEnabled (multi && hasMemory);
     exportKey.setEnabled (hasMemory);
 
-    mainLcd.refresh();
+    refreshMainLcd();
     patchLcd.refresh();
     middleLcd.refresh();
     waveLcd.refresh();
     zoneStrip.repaint();
+}
+
+void OrvanePanel::refreshMainLcd()
+{
+    auto& tree = processor.parameters;
+    shownVoiceMode = static_cast<int> (tree.getRawParameterValue ("voicemode")->load());
+    shownPolyphony = static_cast<int> (tree.getRawParameterValue ("polyphony")->load());
+    mainLcd.refresh();
 }
 
 void OrvanePanel::selectTone (int tone)

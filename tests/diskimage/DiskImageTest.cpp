@@ -4,6 +4,7 @@
 #include "diskimage/NrgLayout.h"
 #include "memory/BlankDisk.h"
 #include "memory/DiskLayout.h"
+#include "support/HfeBuilder.h"
 #include "support/MemoryImageBuilder.h"
 #include "support/VolumeImageBuilder.h"
 
@@ -340,6 +341,42 @@ TEST_F (DiskImage, LoadsFloppyThroughTheNormaliser)
     orvane::normaliseFloppyImage (badHfe, normaliserError);
     EXPECT_TRUE (open ("v3.hfe", badHfe).loadArea (0, error).empty());
     EXPECT_EQ (error, juce::String (normaliserError));
+}
+
+TEST_F (DiskImage, LoadsAreaRecordsAsTheStartOfTheArea)
+{
+    const auto withHeader = concat (Bytes (4096, 0x33), sourceImage());
+    auto badHfe = Bytes (2000);
+    std::copy_n ("HXCHFEV3", 8, badHfe.begin());
+
+    struct Case
+    {
+        const char* fileName;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        { "raw.img", sourceImage() },
+        { "header.img", withHeader },
+        { "disk.hfe", orvane::test::HfeBuilder::fromImage (sourceImage()).build() },
+        { "v3.hfe", badHfe },
+        { "short.img", Bytes (737279) },
+        { "volume.hds", volumeWithSourceArea() },
+        { "empty.hds", directoryOnly() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fileName);
+        const auto image = open (c.fileName, c.bytes);
+        juce::String areaError, recordsError;
+        auto whole = image.loadArea (0, areaError);
+        const auto records = image.loadAreaRecords (0, recordsError);
+
+        EXPECT_EQ (recordsError, areaError);
+        if (whole.size() > (size_t) layout::waveBanks)
+            whole.resize ((size_t) layout::waveBanks);
+        EXPECT_TRUE (records == whole);
+    }
 }
 
 TEST_F (DiskImage, RefusesHugeFloppyWithoutReadingIt)

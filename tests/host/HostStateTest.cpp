@@ -120,8 +120,8 @@ TEST (HostState, RestoresTheSavedPatchWhateverChangedSince)
 
 namespace
 {
-/** The "patch" value in a hosted instance's saved state, as the plug-in wrote it. */
-int savedPatch (juce::AudioPluginInstance& plugin)
+/** A parameter's value in a hosted instance's saved state, as the plug-in wrote it; -100 when absent. */
+double savedValue (juce::AudioPluginInstance& plugin, const char* id)
 {
     juce::MemoryBlock hostState;
     plugin.getStateInformation (hostState);
@@ -131,16 +131,16 @@ int savedPatch (juce::AudioPluginInstance& plugin)
             own.fromBase64Encoding (component->getAllSubText());
     if (auto state = juce::AudioProcessor::getXmlFromBinary (own.getData(), (int) own.getSize()))
         if (auto* params = state->getChildByName ("PARAMS"))
-            if (auto* patch = params->getChildByAttribute ("id", "patch"))
-                return patch->getIntAttribute ("value");
-    return -1;
+            if (auto* param = params->getChildByAttribute ("id", id))
+                return param->getDoubleAttribute ("value");
+    return -100.0;
 }
 
+int savedPatch (juce::AudioPluginInstance& plugin) { return (int) savedValue (plugin, "patch"); }
+
 // A host that sets every parameter at random, saves, sets them again and restores, in the
-// way of a public validator. "Patch" and the wrapper's "Program" name one thing: whichever of
-// the two the host set last is the patch that played and was saved. The host hears of the
-// other one's change only later (the wrapper hands it over off the plug-in's message thread),
-// so the value it read for that one is not what the restore brings back.
+// way of a public validator. Whichever of "Patch" and the wrapper's "Program" the host set last
+// is the patch that played and was saved.
 TEST (HostState, RandomisedParametersComeBackWithThePatchThatPlayed)
 {
     juce::Random random (0x7a1c3d5);
@@ -203,12 +203,81 @@ TEST (HostState, RandomisedParametersComeBackWithThePatchThatPlayed)
         i.block();
         i.runMessages();
         compare ("after a block");
-        // Not yet when no block came between the host's changes and the restore: the wrapper
-        // still holds the patch a "Program" change chose before it (queued off the plug-in's
-        // message thread, and kept through the restore) and hands it back with that block.
-        // The host goes on reading the restored patch; the plug-in plays the queued one.
-        if (blocksBetween)
-            EXPECT_EQ (savedPatch (*i.plugin), savedOn) << "after a block, round " << round;
+        EXPECT_EQ (savedPatch (*i.plugin), savedOn) << "after a block, round " << round;
+    }
+}
+} // namespace
+
+namespace
+{
+// A project saved on Patch 1 and Volume +6 dB after the host's program P2 had been chosen, reopened
+// by hosts that set that program again and write back the parameter values they stored, in any
+// order around the restore: the restored state is what plays, what the host reads and what is
+// saved next. Only a program set after the restore is a new choice.
+TEST (HostState, ARestoredStateWinsOverTheProgramTheHostSetsAgain)
+{
+    const auto setUp = [] (Instance& i)
+    {
+        auto* program = host::findParameter (*i.plugin, "Program");
+        auto* volume = host::findParameter (*i.plugin, "Volume");
+        EXPECT_TRUE (program != nullptr && volume != nullptr);
+        return std::make_pair (program, volume);
+    };
+
+    juce::MemoryBlock saved;
+    {
+        Instance i;
+        auto [program, volume] = setUp (i);
+        i.patch->setValue (2.0f / 15.0f);
+        program->setValue (1.0f / 15.0f);
+        EXPECT_EQ (savedPatch (*i.plugin), 2) << "the program plays at once";
+        i.block();
+        i.runMessages();
+        i.patch->setValue (0.0f);
+        volume->setValue (1.0f);
+        i.block();
+        i.runMessages();
+        i.plugin->getStateInformation (saved);
+        ASSERT_EQ (savedPatch (*i.plugin), 1);
+    }
+
+    // P: the host sets program P2; S: it restores the project; A: it writes its stored Patch and
+    // Volume; M: the message loops run.
+    for (const char* order : { "PS", "PMS", "PSM", "PAS", "APS", "PSA", "SA", "SP", "SAP", "PSP" })
+    {
+        for (const bool blocks : { false, true })
+        {
+            Instance i;
+            auto [program, volume] = setUp (i);
+            const auto where = juce::String (order) + (blocks ? ", blocks between" : ", no block between");
+            bool restored = false;
+            for (const char* step = order; *step != 0; ++step)
+            {
+                switch (*step)
+                {
+                    case 'P': program->setValue (1.0f / 15.0f); break;
+                    case 'S': i.plugin->setStateInformation (saved.getData(), (int) saved.getSize()); restored = true; break;
+                    case 'A': i.patch->setValue (0.0f); volume->setValue (1.0f); break;
+                    case 'M': i.runMessages(); break;
+                }
+                if (blocks)
+                    i.block();
+            }
+            ASSERT_TRUE (restored);
+            const bool programAfter = juce::String (order).fromLastOccurrenceOf ("S", false, false).contains ("P");
+            const int expected = programAfter ? 2 : 1;
+
+            i.runMessages();
+            i.block();
+            i.runMessages();
+            i.block();
+            EXPECT_EQ (savedPatch (*i.plugin), expected) << where;
+            EXPECT_EQ (i.plugin->getCurrentProgram(), expected - 1) << where;
+            EXPECT_DOUBLE_EQ (savedValue (*i.plugin, "volume"), 6.0) << where;
+            EXPECT_FLOAT_EQ (volume->getValue(), 1.0f) << where;
+            if (! programAfter)
+                EXPECT_EQ (i.patchNumber(), 1) << where;
+        }
     }
 }
 } // namespace

@@ -1,11 +1,21 @@
 #include "library/AppSettings.h"
+#include "platform/WholeFiles.h"
+#include "support/RunOrGiveUp.h"
+#include "support/SmallTmpfs.h"
 
 #include <gtest/gtest.h>
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <filesystem>
+#include <sys/stat.h>
 
 namespace
 {
 using orvane::AppSettings;
 using orvane::LibraryEntry;
+using orvane::SettingsValues;
+namespace settingsfile = orvane::settingsfile;
 
 /** Starts each case without a settings file; the test binary's HOME is a temporary folder. */
 class AppSettingsTest : public ::testing::Test
@@ -188,6 +198,232 @@ TEST_F (AppSettingsTest, SettersKeepWhatAnotherHostWrote)
     EXPECT_EQ (values["recent"], "/d/mine.img\t0\tMINE\n/d/recent.img\t0\tRECENT");
     EXPECT_EQ (values["lastFolder"], "/d");
     EXPECT_EQ (values["pos:/d/set.iso"], "3");
+}
+
+/** What the framework's property file writes for these values, in this order. */
+juce::String writtenByThePropertyFile (const SettingsValues& values)
+{
+    const auto file = juce::File::createTempFile (".settings");
+    {
+        juce::PropertiesFile properties (file, {});
+        for (const auto& [key, value] : values)
+            properties.setValue (key, value);
+        EXPECT_TRUE (properties.save());
+    }
+    const auto text = file.loadFileAsString();
+    file.deleteFile();
+    return text;
+}
+
+std::optional<SettingsValues> readText (const juce::String& text)
+{
+    return settingsfile::read (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+/** A settings text with a "pos:" key for each of count images, then a favourite. */
+juce::String withPositions (int count)
+{
+    SettingsValues values;
+    for (int i = 0; i < count; ++i)
+        values.emplace_back ("pos:/d/" + juce::String (i) + ".iso", juce::String (i));
+    values.emplace_back ("favourites", "/d/fav.img\t0\tFAV");
+    return settingsfile::write (values);
+}
+
+TEST (SettingsFile, WritesAndReadsWhatThePropertyFileWrites)
+{
+    const SettingsValues values { { "lastFolder", juce::String::fromUTF8 ("/disks/Caf\xc3\xa9 \"&<>'") },
+                                  { "lastImage", "" },
+                                  { "pos:/disks/set.iso", "12" },
+                                  { "recent", "/d/a.img\t0\tA\n/d/b.img\t3\tB & C" },
+                                  { "favourites", juce::String::fromUTF8 ("/d/\xf0\x9f\x8e\xb9.img\t0\tKEYS") } };
+
+    const auto text = writtenByThePropertyFile (values);
+    EXPECT_EQ (settingsfile::write (values), text);
+    EXPECT_EQ (readText (text), values);
+
+    // A key stored twice keeps its first place and its last value; nameless values and values
+    // stored as elements (a text node then an element would crash the framework's writer) are skipped.
+    EXPECT_EQ (readText ("<PROPERTIES><VALUE name=\"a\" val=\"1\"/><VALUE name=\"b\" val=\"2\"/>"
+                         "<VALUE val=\"3\"/><VALUE name=\"a\" val=\"4\"/>"
+                         "<VALUE name=\"x\"><L>text<I/></L></VALUE></PROPERTIES>"),
+               (SettingsValues { { "a", "4" }, { "b", "2" } }));
+}
+
+/** A favourite and a last folder, stored by the framework's property file in one of its forms. */
+bool writeInFormat (const juce::File& file, juce::PropertiesFile::StorageFormat format)
+{
+    juce::PropertiesFile::Options options;
+    options.storageFormat = format;
+    juce::PropertiesFile properties (file, options);
+    properties.setValue ("lastFolder", "/disks");
+    properties.setValue ("favourites", "/d/a.img\t0\tA");
+    return properties.save();
+}
+
+juce::MemoryBlock inFormat (juce::PropertiesFile::StorageFormat format)
+{
+    const auto file = juce::File::createTempFile (".settings");
+    EXPECT_TRUE (writeInFormat (file, format));
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    file.deleteFile();
+    return bytes;
+}
+
+juce::MemoryBlock bytesOf (const juce::String& text)
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+TEST (SettingsFile, RefusesEveryOtherForm)
+{
+    const auto deep = juce::String ("<PROPERTIES>") + juce::String::repeatedString ("<V>", 40000)
+                      + juce::String::repeatedString ("</V>", 40000) + "</PROPERTIES>";
+    const char notUtf8[] = "<PROPERTIES><VALUE name=\"a\" val=\"\xff\xfe\"/></PROPERTIES>";
+    const std::vector<char> overCap ((size_t) settingsfile::maxBytes + 1, ' ');
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    } refused[] = {
+        { "binary", inFormat (juce::PropertiesFile::storeAsBinary) },
+        { "compressed", inFormat (juce::PropertiesFile::storeAsCompressedBinary) },
+        { "deep", bytesOf (deep) },
+        { "not UTF-8", { notUtf8, sizeof (notUtf8) - 1 } },
+        { "other root", bytesOf ("<STATE/>") },
+        { "declaration", bytesOf ("<!DOCTYPE x [<!ENTITY a \"b\">]><PROPERTIES/>") },
+        { "empty", {} },
+    };
+    for (const auto& c : refused)
+        EXPECT_FALSE (settingsfile::read (c.bytes.getData(), c.bytes.getSize())) << c.name;
+    EXPECT_FALSE (settingsfile::read (overCap.data(), overCap.size()));
+
+    EXPECT_TRUE (readText (inFormat (juce::PropertiesFile::storeAsXML).toString()));
+}
+
+TEST (SettingsFile, KeepsOnlyTheNewestPositions)
+{
+    const auto values = readText (withPositions (5000));
+    ASSERT_TRUE (values);
+    ASSERT_EQ (values->size(), (size_t) settingsfile::maxPositions + 1);
+    EXPECT_EQ (values->front().first, "pos:/d/" + juce::String (5000 - settingsfile::maxPositions) + ".iso");
+    EXPECT_EQ ((*values)[settingsfile::maxPositions - 1].first, "pos:/d/4999.iso");
+    EXPECT_EQ (values->back().first, "favourites");
+}
+
+TEST_F (AppSettingsTest, PositionsKeepTheImagesChangedMostRecently)
+{
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (file.replaceWithText (withPositions (5000)));
+
+    AppSettings settings;
+    EXPECT_EQ (settings.getPosition ("/d/4999.iso"), 4999);
+    EXPECT_EQ (settings.getPosition ("/d/4699.iso"), -1);
+    const auto first = 5000 - settingsfile::maxPositions;
+    settings.setPosition ("/d/" + juce::String (first) + ".iso", 7); // now the newest
+    settings.setPosition ("/d/new.iso", 1);
+
+    AppSettings reread;
+    EXPECT_EQ (reread.getPosition ("/d/" + juce::String (first) + ".iso"), 7);
+    EXPECT_EQ (reread.getPosition ("/d/" + juce::String (first + 1) + ".iso"), -1); // the oldest went
+    EXPECT_EQ (reread.getPosition ("/d/new.iso"), 1);
+    EXPECT_EQ (paths (reread.getFavourites()), juce::StringArray ("/d/fav.img|0|FAV"));
+    EXPECT_EQ (readFile (file).size(), settingsfile::maxPositions + 1);
+}
+
+TEST_F (AppSettingsTest, DamagedFilesReadAsAbsentAndStayUntilAChange)
+{
+    const auto deep = juce::String::repeatedString ("<PROPERTIES>", 40000);
+
+    const struct
+    {
+        const char* name;
+        std::function<bool()> make;
+    } cases[] = {
+        { "FIFO", [this] { return mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0; } },
+        { "link to /dev/zero", [this] { return juce::File ("/dev/zero").createSymbolicLink (file, true); } },
+        { "deep", [&] { return file.replaceWithText (deep); } },
+        { "compressed", [this] { return writeInFormat (file, juce::PropertiesFile::storeAsCompressedBinary); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (c.make()) << c.name;
+        const auto before = std::filesystem::symlink_status (file.getFullPathName().toStdString()).type();
+
+        std::unique_ptr<AppSettings> settings;
+        orvane::test::runOrGiveUp ([&] {
+            settings = std::make_unique<AppSettings>();
+            EXPECT_TRUE (settings->getFavourites().isEmpty()) << c.name;
+            EXPECT_FALSE (settings->isFavourite ({ "/d/a.img", 0, "A" }));
+        });
+        EXPECT_EQ (settings->getLastFolder(), juce::File()) << c.name;
+        EXPECT_EQ (std::filesystem::symlink_status (file.getFullPathName().toStdString()).type(), before) << c.name;
+
+        settings->setLastFolder ("/disks");
+        EXPECT_TRUE (orvane::isRegularFile (file) && ! file.isSymbolicLink()) << c.name;
+        EXPECT_EQ (readFile (file)["lastFolder"], "/disks") << c.name;
+    }
+}
+
+TEST_F (AppSettingsTest, RereadsTheFileOnlyWhenItChangedOnDisk)
+{
+    AppSettings settings;
+    settings.toggleFavourite ({ "/d/a.img", 0, "A" });
+
+    // Another program rewrites the file in place, same size, and puts its time back.
+    const auto path = std::filesystem::u8path (file.getFullPathName().toStdString());
+    const auto written = std::filesystem::last_write_time (path);
+    const auto rewrite = [&] (const juce::String& text)
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.setPosition (0) && out.truncate().wasOk() && out.writeText (text, false, false, nullptr));
+    };
+    rewrite (file.loadFileAsString().replace ("/d/a.img", "/d/b.img"));
+    std::filesystem::last_write_time (path, written);
+    EXPECT_TRUE (settings.isFavourite ({ "/d/a.img", 0, "" }));
+
+    std::filesystem::last_write_time (path, written + std::chrono::seconds (1));
+    EXPECT_TRUE (settings.isFavourite ({ "/d/b.img", 0, "" }));
+    EXPECT_FALSE (settings.isFavourite ({ "/d/a.img", 0, "" }));
+}
+
+TEST_F (AppSettingsTest, AFailedSaveKeepsTheFileAndTheValuesAndIsReported)
+{
+    const orvane::test::SmallTmpfs disk (folder, 64);
+    if (! disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+
+    AppSettings settings;
+    for (int i = 0; i < 300; ++i)
+        settings.toggleFavourite ({ "/disks/favourites/Disk " + juce::String (i) + ".img", 0, "DISK " + juce::String (i) });
+    ASSERT_FALSE (settings.lastSaveFailed());
+    const auto saved = file.loadFileAsString();
+    ASSERT_TRUE (disk.leaveFree (4096));
+
+    settings.toggleFavourite ({ "/disks/new.img", 0, "NEW" });
+    settings.setLastFolder ("/disks");
+    EXPECT_TRUE (settings.lastSaveFailed());
+    EXPECT_EQ (file.loadFileAsString(), saved);
+    EXPECT_TRUE (settings.isFavourite ({ "/disks/new.img", 0, "" }));
+    EXPECT_EQ (settings.getFavourites().size(), 301);
+    EXPECT_EQ (settings.getLastFolder(), juce::File ("/disks"));
+
+    disk.freeSpace();
+    settings.addRecent ({ "/disks/new.img", 0, "NEW" });
+    EXPECT_FALSE (settings.lastSaveFailed());
+    AppSettings reread; // what a restart reads: the change made while the disk was full too
+    EXPECT_EQ (reread.getFavourites().size(), 301);
+    EXPECT_EQ (reread.getLastFolder(), juce::File ("/disks"));
+
+    ASSERT_TRUE (disk.makeReadOnly());
+    settings.toggleFavourite ({ "/disks/other.img", 0, "OTHER" });
+    EXPECT_TRUE (settings.lastSaveFailed());
+    EXPECT_TRUE (settings.isFavourite ({ "/disks/other.img", 0, "" }));
 }
 
 } // namespace

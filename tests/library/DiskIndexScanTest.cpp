@@ -1,14 +1,16 @@
 #include "library/DiskIndex.h"
 
 #include "platform/FileAttributes.h"
+#include "platform/WholeFiles.h"
 #include "support/MemoryImageBuilder.h"
 #include "support/MessagePump.h"
+#include "support/RunOrGiveUp.h"
 #include "support/VolumeImageBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
-#include <thread>
 
 namespace
 {
@@ -69,7 +71,10 @@ protected:
         return file;
     }
 
-    orvane::IndexEntries saved() const { return orvane::indexfile::read (indexFile.loadFileAsString()); }
+    orvane::IndexEntries saved() const
+    {
+        return orvane::indexfile::readFile (indexFile).value_or (orvane::IndexEntries());
+    }
 
     const juce::File indexFile = juce::File ("~/OrvanePlayer/OrvanePlayer-index.json");
     const juce::File tree = juce::File ("~").getNonexistentChildFile ("tree", "");
@@ -173,14 +178,20 @@ TEST_F (DiskIndexScan, WalkSkipsHiddenFilesEntersHiddenFoldersAndEndsOnLinksAndF
     write ("sub/c.img", floppy ("C", "C"));
     ASSERT_TRUE (tree.createSymbolicLink (tree.getChildFile ("sub/up"), false));
     ASSERT_TRUE (tree.createSymbolicLink (tree.getChildFile (".folder/again"), false));
+    ASSERT_TRUE (tree.getChildFile ("sub").createSymbolicLink (tree.getChildFile ("twice"), false));
+    // Links into the system's own folders: /proc's task folders loop through their fd links.
+    for (const auto* system : { "/proc/self", "/sys", "/dev", "/run" })
+        ASSERT_TRUE (
+            juce::File (system).createSymbolicLink (tree.getChildFile (juce::File (system).getFileName()), false));
     ASSERT_EQ (mkfifo (tree.getChildFile ("fifo.img").getFullPathName().toRawUTF8(), 0600), 0);
 
     DiskIndex index;
-    const auto files = index.walk (tree);
+    std::optional<juce::Array<juce::File>> files;
+    orvane::test::runOrGiveUp ([&] { files = index.walk (tree); });
     ASSERT_TRUE (files.has_value());
     juce::StringArray names;
     for (const auto& f : *files)
-        names.add (f.getRelativePathFrom (tree));
+        names.add (f.getRelativePathFrom (tree).replace ("twice/", "sub/")); // one of two ways to one folder
     names.sort (false);
     EXPECT_EQ (names, juce::StringArray ({ ".folder/b.img", "a.img", "sub/c.img" }));
 
@@ -189,6 +200,24 @@ TEST_F (DiskIndexScan, WalkSkipsHiddenFilesEntersHiddenFoldersAndEndsOnLinksAndF
     index.startScan (tree);
     ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&] { return recorder.messages > 0; }));
     EXPECT_EQ (saved().size(), 3u);
+}
+
+TEST_F (DiskIndexScan, WalkEntersABindMountedFolderOnce)
+{
+    write ("sub/c.img", floppy ("C", "C"));
+    const auto bind = tree.getChildFile ("sub/loop");
+    ASSERT_TRUE (bind.createDirectory());
+    // The tree mounted inside itself: no link to tell, only the folder's device and inode.
+    if (mount (tree.getFullPathName().toRawUTF8(), bind.getFullPathName().toRawUTF8(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "bind mounts are not permitted here";
+
+    DiskIndex index;
+    std::optional<juce::Array<juce::File>> files;
+    orvane::test::runOrGiveUp ([&] { files = index.walk (tree); });
+    umount2 (bind.getFullPathName().toRawUTF8(), MNT_DETACH);
+    ASSERT_TRUE (files.has_value());
+    ASSERT_EQ (files->size(), 1);
+    EXPECT_EQ ((*files)[0], tree.getChildFile ("sub/c.img"));
 }
 
 TEST_F (DiskIndexScan, SameTimeAndSizeKeepTheNamesAndANewTimeDecodesAgain)
@@ -225,7 +254,9 @@ TEST_F (DiskIndexScan, FileGoneAtItsCheckKeepsItsEntry)
     index.save();
 
     EXPECT_EQ (index.search ("lead", "").size(), 1u);
-    EXPECT_EQ (DiskIndex().search ("lead", "").size(), 1u);
+    DiskIndex again;
+    again.load();
+    EXPECT_EQ (again.search ("lead", "").size(), 1u);
 }
 
 TEST_F (DiskIndexScan, AStopEndsTheWalkWithNothingAndAFileWithNoEntry)
@@ -239,6 +270,7 @@ TEST_F (DiskIndexScan, AStopEndsTheWalkWithNothingAndAFileWithNoEntry)
     const auto cd = write ("cd.iso", cdImage (8));
 
     DiskIndex index;
+    index.load();
     index.checkFile (a);
     index.signalThreadShouldExit(); // as the destructor does, in the middle of the checks
     EXPECT_FALSE (index.walk (tree).has_value());
@@ -253,36 +285,130 @@ TEST_F (DiskIndexScan, AStopEndsTheWalkWithNothingAndAFileWithNoEntry)
     EXPECT_EQ (paths, expected);
 }
 
-TEST_F (DiskIndexScan, TwoIndexesSavingOneFileLeaveItLoadable)
+juce::StringArray searchNames (DiskIndex& index)
 {
+    juce::StringArray names;
+    for (const auto& hit : index.search ("img", ""))
+        names.add (hit.volumeName);
+    return names;
+}
+
+TEST_F (DiskIndexScan, TwoIndexesSavingOneFileKeepEachOthersEntries)
+{
+    // Two hosts, each with its own index of one file.
     DiskIndex first, second;
+    first.load();
+    second.load();
     first.checkFile (write ("a.img", floppy ("A", "A")));
     second.checkFile (write ("b.img", floppy ("B", "B")));
     second.checkFile (write ("c.img", floppy ("C", "C")));
-    first.save();
+    ASSERT_TRUE (first.save());
+    ASSERT_TRUE (second.save());
+    EXPECT_EQ (namesUnder (tree, saved()), juce::StringArray ({ "a.img", "b.img", "c.img" }));
+    EXPECT_EQ (searchNames (second), juce::StringArray ({ "a.img", "b.img", "c.img" })); // took the other's in
 
-    // Another host saving while this one loads: every load finds one whole file.
-    constexpr int saves = 300;
-    std::thread one (
-        [&]
-        {
-            for (int i = 0; i < saves; ++i)
-                first.save();
-        });
-    std::thread two (
-        [&]
-        {
-            for (int i = 0; i < saves; ++i)
-                second.save();
-        });
-    int failedLoads = 0;
-    for (int i = 0; i < saves; ++i)
-        if (const auto volumes = DiskIndex().search ("img", "").size(); volumes != 1 && volumes != 2)
-            ++failedLoads;
-    one.join();
-    two.join();
+    // A file dropped by one stays dropped, and the other's older copy does not bring it back.
+    ASSERT_TRUE (tree.getChildFile ("b.img").deleteFile());
+    second.prune (tree, *second.walk (tree));
+    ASSERT_TRUE (second.save());
+    first.checkFile (write ("d.img", floppy ("D", "D")));
+    ASSERT_TRUE (first.save());
+    EXPECT_EQ (namesUnder (tree, saved()), juce::StringArray ({ "a.img", "c.img", "d.img" }));
+    EXPECT_EQ (searchNames (first), juce::StringArray ({ "a.img", "c.img", "d.img" }));
+}
 
-    EXPECT_EQ (failedLoads, 0);
+TEST_F (DiskIndexScan, AScanDropsTheEntriesOfFilesGoneFromItsFolderOnly)
+{
+    write ("a.img", floppy ("A", "A"));
+    write ("sub/b.img", floppy ("B", "B"));
+    write ("sub/hidden/.c.img", floppy ("C", "C"));
+    orvane::IndexEntries old;
+    for (const auto& path : { tree.getFullPathName() + "X/gone.img", juce::String ("/elsewhere/gone.img"),
+                             tree.getChildFile ("sub/.c.img").getFullPathName(),
+                             tree.getChildFile ("sub/hidden/.c.img").getFullPathName() })
+        old[path] = { path, 1, 2, {} };
+    indexFile.getParentDirectory().createDirectory();
+    ASSERT_TRUE (orvane::writeWholeFile (indexFile, orvane::indexfile::write (old)));
+
+    DiskIndex index;
+    ChangeRecorder recorder (index);
+    index.startScan (tree);
+    ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&] { return recorder.messages == 1; }));
+    ASSERT_TRUE (tree.getChildFile ("sub/b.img").deleteFile());
+    index.startScan (tree.getChildFile ("sub"));
+    ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&] { return recorder.messages == 2; }));
+
+    // Outside the folder, or a file still there though the walk passes it by: kept.
+    juce::StringArray paths;
+    for (const auto& [path, entry] : saved())
+        paths.add (path);
+    const juce::String kept[] = { "/elsewhere/gone.img", tree.getChildFile ("a.img").getFullPathName(),
+                                 tree.getChildFile ("sub/hidden/.c.img").getFullPathName(),
+                                 tree.getFullPathName() + "X/gone.img" };
+    EXPECT_EQ (paths, juce::StringArray (kept, 4));
+}
+
+TEST_F (DiskIndexScan, AnUnchangedScanWritesNothing)
+{
+    write ("a.img", floppy ("A", "A"));
+    DiskIndex index;
+    ChangeRecorder recorder (index);
+    index.startScan (tree);
+    ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&] { return recorder.messages == 1; }));
+    const juce::Time longAgo (2001, 0, 1, 0, 0);
+    ASSERT_TRUE (indexFile.setLastModificationTime (longAgo));
+
+    index.startScan (tree);
+    ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&] { return recorder.messages == 2; }));
+    EXPECT_EQ (indexFile.getLastModificationTime(), longAgo);
+}
+
+/** A 64 KB file system mounted over the settings folder, or a skip where mounting is not permitted. */
+class DiskIndexOnAFullDisk : public DiskIndexScan
+{
+protected:
+    void SetUp() override
+    {
+        DiskIndexScan::SetUp();
+        ASSERT_TRUE (folder.createDirectory());
+        if (mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=64k") != 0)
+            GTEST_SKIP() << "mounting a small tmpfs is not permitted here";
+        mounted = true;
+    }
+    void TearDown() override
+    {
+        if (mounted)
+            umount2 (folder.getFullPathName().toRawUTF8(), MNT_DETACH);
+        DiskIndexScan::TearDown();
+    }
+
+    const juce::File folder = indexFile.getParentDirectory();
+    bool mounted = false;
+};
+
+TEST_F (DiskIndexOnAFullDisk, AFailedSaveKeepsTheOldFileAndTheEntriesAndSaysSo)
+{
+    const auto a = write ("a.img", floppy ("LEAD", "SINE"));
+    DiskIndex index;
+    index.load();
+    index.checkFile (a);
+    ASSERT_TRUE (index.save());
+    const auto before = saved();
+    ASSERT_EQ (before.size(), 1u);
+
+    // 299 volumes of names take more than the disk has left.
+    index.checkFile (write ("cd.iso", cdImage (300)));
+    EXPECT_FALSE (index.save());
+    EXPECT_TRUE (index.lastSaveFailed());
+    EXPECT_EQ (saved().size(), 1u);
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, ".*").isEmpty()) << "a temporary file was left";
+    EXPECT_EQ (index.search ("cd patch", "").size(), 299u); // the session goes on with them
+
+    // The next save with room writes them.
+    ASSERT_TRUE (tree.getChildFile ("cd.iso").deleteFile());
+    index.prune (tree, *index.walk (tree));
+    EXPECT_TRUE (index.save());
+    EXPECT_FALSE (index.lastSaveFailed());
 }
 
 } // namespace

@@ -26,7 +26,9 @@ protected:
     {
         indexFile.getParentDirectory().createDirectory();
         EXPECT_TRUE (indexFile.replaceWithText (orvane::indexfile::write (entries)));
-        return std::make_unique<DiskIndex>();
+        auto index = std::make_unique<DiskIndex>();
+        index->load();
+        return index;
     }
 
     const juce::File indexFile = juce::File ("~/OrvanePlayer/OrvanePlayer-index.json");

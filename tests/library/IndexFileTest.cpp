@@ -79,7 +79,7 @@ TEST (IndexFile, ReadsBackWhatItWrites)
     const auto text = indexfile::write (entries);
     EXPECT_FALSE (text.containsAnyOf ("\r\n"));
     EXPECT_TRUE (text.contains (juce::String::fromUTF8 ("🎹"))); // UTF-8 as it stands, no surrogate escapes
-    expectSame (indexfile::read (text), entries);
+    expectSame (indexfile::read (text).value(), entries);
 }
 
 TEST (IndexFile, DamagedTextKeepsOnlyWellFormedEntries)
@@ -125,14 +125,25 @@ TEST (IndexFile, DamagedTextKeepsOnlyWellFormedEntries)
     };
     for (const auto& c : cases)
     {
-        const auto entries = indexfile::read (c.text);
         juce::StringArray got;
-        for (const auto& [path, entry] : entries)
+        for (const auto& [path, entry] : indexfile::read (c.text).value_or (orvane::IndexEntries()))
             got.add (path);
         EXPECT_EQ (got, c.paths) << c.what;
     }
 
-    const auto twice = indexfile::read (cases[9].text);
+    // Text refused whole is told from a well-formed index without files: a save must not
+    // take it for another host's empty index.
+    const auto textOf = [&cases] (const char* what)
+    {
+        return std::find_if (std::begin (cases), std::end (cases),
+                             [what] (const Case& c) { return juce::String (c.what) == what; })
+            ->text;
+    };
+    for (const auto* what : { "not JSON", "empty", "root an array", "seven levels", "deep brackets", "22 digits" })
+        EXPECT_FALSE (indexfile::read (textOf (what)).has_value()) << what;
+    EXPECT_TRUE (indexfile::read (textOf ("files not an array")).has_value());
+
+    const auto twice = indexfile::read (cases[9].text).value();
     EXPECT_EQ (twice.at ("/d/a.img").size, 2); // the later object wins
 }
 
@@ -147,7 +158,7 @@ TEST (IndexFile, VolumesKeepExactly16PatchAnd32ToneNames)
                       "],\"tones\":[\"T0\",7,\"T2\"]},"
                       "{\"volume\":\"x\",\"name\":\"BAD\"},{\"name\":\"DEFAULTS\"},[]]}]}";
 
-    const auto entries = indexfile::read (text);
+    const auto entries = indexfile::read (text).value();
     const auto& volumes = entries.at ("/d/a.img").volumes;
     ASSERT_EQ (volumes.size(), 2u); // the wrongly typed volume and the array are skipped
     EXPECT_EQ (volumes[0].volume, 2);

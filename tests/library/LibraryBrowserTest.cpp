@@ -3,6 +3,7 @@
 #include "plugin/OrvanePlayerProcessor.h"
 #include "support/LcdTextReader.h"
 #include "support/MemoryImageBuilder.h"
+#include "support/SmallTmpfs.h"
 #include "support/VolumeImageBuilder.h"
 #include "ui/PanelRig.h"
 
@@ -475,6 +476,7 @@ TEST_F (LibraryBrowser, ShowingEntersTheLastFolderAndReopensTheLastImageOnlyFrom
     EXPECT_EQ (overlay->openedImage->path, image.getFullPathName());
     EXPECT_EQ (overlay->browserList.selectedRow, 4);
     EXPECT_EQ (overlay->diskName, "KIT 2");
+    EXPECT_TRUE (overlay->processor.auditionActive) << "the lit AUDITION LED plays the reopened disk";
     EXPECT_EQ (settings.getLastImage(), image);
 
     // Shown again from the drive list: the last folder again; the image was closed by leaving.
@@ -607,6 +609,27 @@ TEST_F (LibraryBrowser, ActivatingARowNotShownRunsItsSelectStepFirst)
     overlay->browserRowActivated (rowOf (disks.getChildFile ("garbage.img").getFullPathName()));
     EXPECT_EQ (overlay->statusMessage, "UNRECOGNISED IMAGE (100 BYTES)");
     EXPECT_EQ (overlay->diskName, "b-floppy.img");
+}
+
+TEST_F (LibraryBrowser, FavouriteKeyOverAnUnwritableSettingsFolderKeepsTheFavouriteAndSaysSo)
+{
+    writeFolder();
+    overlay->enterFolder (disks);
+    const orvane::test::SmallTmpfs settingsDisk (settingsFolder, 64);
+    if (! settingsDisk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    ASSERT_TRUE (settingsDisk.makeReadOnly());
+
+    overlay->browserList.setSelectedRow (rowOf (floppyB), false);
+    overlay->toggleFavourite();
+    EXPECT_EQ (overlay->statusMessage, "ADDED TO FAVOURITES: B-FLOPPY.IMG");
+    EXPECT_TRUE (overlay->favouriteKey.getToggleState());
+    EXPECT_TRUE (overlay->rows[(size_t) rowOf (floppyB)].text.endsWith (" *"));
+    EXPECT_EQ (overlay->getHint(), "SETTINGS NOT SAVED: FOLDER READ-ONLY OR DISK FULL");
+
+    overlay->toggleFavourite();
+    EXPECT_EQ (overlay->statusMessage, "REMOVED FROM FAVOURITES: B-FLOPPY.IMG");
+    EXPECT_FALSE (overlay->favouriteKey.getToggleState());
 }
 
 TEST_F (LibraryBrowser, FavouriteKeyAddsAtTheEndRemovesAndKeepsTheSelectionInsideTheRows)

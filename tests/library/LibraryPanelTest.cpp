@@ -1,6 +1,7 @@
 #include "library/LibraryPanel.h"
 
 #include "support/LcdTextReader.h"
+#include "support/LibraryDisks.h"
 #include "support/MemoryImageBuilder.h"
 #include "support/MessagePump.h"
 #include "ui/PanelRig.h"
@@ -286,6 +287,7 @@ TEST (LibraryPanel, TypingInTheSearchBoxStartsTheCountdown)
 {
     PanelRig rig;
     auto& overlay = rig.panel.library;
+    overlay.stopTimer(); // its ticks, delivered with the text change, would count down before the check
     EXPECT_EQ (overlay.searchCountdown, 0);
     overlay.searchBox.setText ("piano", true);
     EXPECT_TRUE (orvane::test::pumpMessagesUntil ([&overlay] { return overlay.searchCountdown == 3; }, 5000));
@@ -306,6 +308,39 @@ TEST (LibraryPanel, EscapeInTheSearchBoxLeavesSearchModeAndKeepsTheOverlayOpen)
     EXPECT_TRUE (overlay.isVisible());
 }
 
+TEST (LibraryPanel, ARowPickedAfterEscapeInTheSearchBoxStaysPicked)
+{
+    PanelRig rig;
+    auto& overlay = rig.panel.library;
+    orvane::test::LibraryDisks disks;
+    disks.write ("A.img", diskFrom (12));
+    const auto picked = disks.write ("B.img", diskFrom (12));
+    overlay.enterFolder (disks.folder);
+    overlay.setVisible (true);
+    overlay.stopTimer(); // the test gives the ticks
+
+    // Typed, then Escape one tick later, while the countdown still runs; both reach the
+    // overlay as the box posts them.
+    overlay.searchBox.insertTextAtCaret ("piano");
+    ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&overlay] { return overlay.searchCountdown == 3; }, 5000));
+    overlay.timerCallback();
+    ASSERT_TRUE (overlay.searchBox.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    bool drained = false; // posted after whatever Escape posts, so delivered after it
+    ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&overlay] { return overlay.searchBox.isEmpty(); }, 5000));
+    juce::MessageManager::callAsync ([&drained] { drained = true; });
+    ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&drained] { return drained; }, 5000));
+
+    const auto row = orvane::test::LibraryDisks::rowOf (overlay, picked);
+    overlay.browserList.setSelectedRow (row, true);
+    overlay.browserList.onSelect (row);
+    for (int tick = 0; tick < 4; ++tick)
+        overlay.timerCallback();
+
+    EXPECT_EQ (overlay.browserList.selectedRow, row);
+    EXPECT_EQ (overlay.mode, Mode::folder);
+    EXPECT_EQ (overlay.diskName, "B.img");
+}
+
 TEST (LibraryPanel, DestroyingTheOverlayStopsAnAuditionSoTheMemoryPlaysAgain)
 {
     // The memory plays only key 60 and up, the auditioned disk only key 72 and up:
@@ -323,10 +358,10 @@ TEST (LibraryPanel, DestroyingTheOverlayStopsAnAuditionSoTheMemoryPlaysAgain)
     EXPECT_GT (h.noteBlock (60), 0.01f);
 }
 
-TEST (LibraryPanel, PanelsShareOneSettingsAndOneIndexWhileAnyLives)
+TEST (LibraryPanel, PanelsShareOneSettingsWhileAnyLivesAndOneIndexForTheProcess)
 {
     std::weak_ptr<orvane::AppSettings> settings;
-    std::weak_ptr<orvane::DiskIndex> index;
+    std::shared_ptr<orvane::DiskIndex> index;
     {
         PanelRig first;
         auto second = std::make_unique<PanelRig>();
@@ -337,8 +372,9 @@ TEST (LibraryPanel, PanelsShareOneSettingsAndOneIndexWhileAnyLives)
 
         second = nullptr;
         EXPECT_FALSE (settings.expired());
-        EXPECT_FALSE (index.expired());
     }
     EXPECT_TRUE (settings.expired());
-    EXPECT_TRUE (index.expired());
+
+    // Read once: the next editor finds it as it was.
+    EXPECT_EQ (PanelRig().panel.library.diskIndex, index);
 }

@@ -386,6 +386,37 @@ TEST (LibraryPanes, AuditionStops)
     EXPECT_FALSE (r.library.auditionKey.getToggleState());
 }
 
+TEST (LibraryPanes, ShowingTheLibraryAuditionsTheDiskItShows)
+{
+    PanesRig r;
+    auto& lib = r.library;
+    auto& p = r.processor;
+    const juce::String auditionHint = "AUDITION: THE KEYBOARD PLAYS THE SELECTED DISK PATCH (NOT LOADED)";
+
+    // Decoded while hidden, as the first showing reopens the last image.
+    lib.setVisible (false);
+    r.showDisk (paneDisk());
+    ASSERT_FALSE (p.auditionActive.load());
+
+    for (const char* when : { "first showing", "showing again after CLOSE" })
+    {
+        lib.showLibrary();
+        EXPECT_TRUE (p.auditionActive.load()) << when;
+        EXPECT_EQ (p.auditionPatch.load(), 0) << when;
+        PanelRig::rendersAfterPaint (lib.statusLcd);
+        EXPECT_EQ (LcdTextReader (lib.statusLcd.getCanvas()).readRow (2, 11), auditionHint) << when;
+        lib.closeKey.onClick();
+        ASSERT_FALSE (p.auditionActive.load()) << when;
+    }
+
+    lib.showLibrary();
+    lib.auditionKey.onClick();
+    lib.closeLibrary();
+    lib.showLibrary();
+    EXPECT_FALSE (p.auditionActive.load()) << "AUDITION switched off stays off";
+    EXPECT_FALSE (lib.auditionKey.getToggleState());
+}
+
 /** Plays one note on the main engine directly, as the audio thread would had it rendered it. */
 void playOnMainEngine (OrvanePlayerProcessor& p)
 {

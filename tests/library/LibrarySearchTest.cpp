@@ -75,6 +75,7 @@ protected:
     void SetUp() override
     {
         settingsFolder.deleteRecursively();
+        orvane::DiskIndex::releaseShared(); // an index read from this case's file
         write ("DISKS/Strings.img", floppy ({ "VIOLIN 1", "CELLO" }, { "WARM  PAD", "VIOLIN SECT" }));
         write ("DISKS/SET.IMG", volumeImage());
         write ("DISKS/Sub/Deep.img", floppy ({ "VIOLIN 2" }));
@@ -110,17 +111,22 @@ protected:
         overlay->startSearch();
     }
 
-    /** Until the scan is over and its change message (or the timer) has rebuilt the rows. */
+    /** Until the file is read, the scan is over and its change message (or the timer) has
+        rebuilt the rows. */
     bool waitForScan()
     {
-        return overlay == nullptr
-               || pumpMessagesUntil ([this] { return ! overlay->diskIndex->isScanning() && ! showsIndexing(); });
+        return overlay == nullptr || pumpMessagesUntil ([this] {
+                   return overlay->diskIndex->isLoaded() && ! overlay->diskIndex->isScanning() && ! showsIndexing();
+               });
     }
 
     bool showsIndexing() const
     {
-        return overlay->mode == Mode::search && overlay->rows.back().text == "INDEXING DISKS...";
+        return overlay->mode == Mode::search &&
+               (overlay->rows.back().text == "INDEXING DISKS..." || overlay->rows.back().text == readingText);
     }
+
+    const juce::String readingText = "READING THE DISK INDEX...";
 
     std::vector<std::string> texts() const
     {
@@ -253,7 +259,7 @@ TEST_F (LibrarySearch, DriveListStartsNoScanAndShowsStoredHitsOrNoMatches)
     EXPECT_EQ (texts(), lines ({ "../ (BACK)", "NO MATCHES" }));
 }
 
-TEST_F (LibrarySearch, QueryDuringAScanOfAnotherFolderLeavesItAndAFreshIndexShowsStoredHitsAtOnce)
+TEST_F (LibrarySearch, QueryDuringAScanOfAnotherFolderScansThisOneAndAFreshIndexShowsStoredHits)
 {
     write ("BIG/Many.img", manyAreas (200));
     overlay->enterFolder (tree.getChildFile ("BIG"));
@@ -261,27 +267,55 @@ TEST_F (LibrarySearch, QueryDuringAScanOfAnotherFolderLeavesItAndAFreshIndexShow
     overlay->enterFolder (disks);
     ASSERT_TRUE (overlay->diskIndex->isScanning()) << "the scan of BIG ended too soon";
     search ("violin");
-    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "INDEXING DISKS..." }));
+    EXPECT_EQ (overlay->diskIndex->getScanRoot(), disks);
     ASSERT_TRUE (waitForScan());
-    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "NO MATCHES" })) << "DISKS was scanned";
+    EXPECT_EQ (overlay->rows.size(), 6u) << "DISKS was not scanned";
 
+    // A folder inside the running scan's root leaves that scan alone.
+    tree.getChildFile ("BIG/Many.img")
+        .setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::hours (1));
+    overlay->enterFolder (tree);
+    search ("bigtone");
+    ASSERT_TRUE (overlay->diskIndex->isScanning()) << "the scan of the tree ended too soon";
     overlay->enterFolder (tree.getChildFile ("BIG"));
     search ("bigtone");
+    EXPECT_EQ (overlay->diskIndex->getScanRoot(), tree);
     ASSERT_TRUE (waitForScan());
-    EXPECT_EQ (overlay->rows.size(), 201u) << "the scan of BIG was cut short";
+    EXPECT_EQ (overlay->rows.size(), 201u);
 
-    // The last holder goes; a new overlay's index reads the file and shows hits before scanning.
+    // The index outlives the overlay; one read again from the file shows the hits, the read first.
     rig.reset();
+    orvane::DiskIndex::releaseShared();
     makeOverlay();
     overlay->enterFolder (tree.getChildFile ("BIG"));
     search ("bigtone");
-    EXPECT_EQ (overlay->rows.size(), 201u);
+    if (! overlay->diskIndex->isLoaded())
+        EXPECT_EQ (texts(), lines ({ "../ (BACK)", readingText }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return overlay->rows.size() == 201u; }));
 
     // Blanks only: back to the folder.
     search ("   ");
     EXPECT_EQ (overlay->mode, Mode::folder);
     EXPECT_EQ (overlay->searchText, "");
     EXPECT_EQ (overlay->rows[0].text, "../");
+}
+
+TEST_F (LibrarySearch, ASearchWaitsForTheIndexFileAndSaysSo)
+{
+    // An index whose thread has not read the file yet.
+    overlay->diskIndex->broadcaster.removeChangeListener (overlay);
+    overlay->diskIndex = std::make_shared<orvane::DiskIndex>();
+    overlay->diskIndex->broadcaster.addChangeListener (overlay);
+
+    overlay->enterFolder (juce::File());
+    search ("violin");
+    EXPECT_EQ (texts(), lines ({ "../ (BACK)", readingText }));
+    overlay->timerCallback();
+    EXPECT_EQ (statusLine1(), readingText);
+
+    overlay->diskIndex->startScan (disks);
+    ASSERT_TRUE (waitForScan());
+    EXPECT_EQ (overlay->rows.size(), 6u);
 }
 
 TEST_F (LibrarySearch, IndexChangeRebuildsOnlyInSearchModeAndKeepsTheSelectionWithinTheRows)
@@ -317,4 +351,14 @@ TEST_F (LibrarySearch, RowsLeaveIndexingWhenTheScanEndsWithoutAChangeMessage)
     ASSERT_TRUE (
         pumpMessagesUntil ([this] { return texts().size() == 2 && overlay->rows[1].type == RowType::searchHit; }));
     EXPECT_EQ (overlay->rows[1].text, "T " + padded ("CELLO", 12) + " Strings.img");
+}
+
+TEST_F (LibrarySearch, AnIndexThatCannotBeSavedSaysSoAndKeepsItsHits)
+{
+    ASSERT_TRUE (settingsFolder.getChildFile ("OrvanePlayer-index.json").createDirectory()); // no file can go there
+    overlay->enterFolder (disks);
+    search ("cello");
+    ASSERT_TRUE (waitForScan());
+    EXPECT_EQ (statusLine1(), "DISK INDEX NOT SAVED: IS THE DISK FULL OR READ-ONLY?");
+    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "T " + padded ("CELLO", 12) + " Strings.img" }));
 }

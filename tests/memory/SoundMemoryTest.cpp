@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace orvane::memory;
 using orvane::test::MemoryImageBuilder;
 
@@ -429,5 +431,60 @@ TEST (SoundMemory, ToneForKeyReadsTheLayersKeymap)
     {
         EXPECT_EQ (patch.toneForKey (key, false), -1) << key;
         EXPECT_EQ (patch.toneForKey (key, true), -1) << key;
+    }
+}
+
+TEST (SoundMemory, NameReaderAgreesWithTheDecoder)
+{
+    const auto usedPatches = []
+    {
+        MemoryImageBuilder b;
+        b.tone (0).name ("KEEP");
+        b.tone (1).name ("SILENT").points (0, 0, 0);
+        b.tone (2).name ("BROKEN").rateByte (2);
+        b.patch (0).name ("ONE KEY").mapA (60, 60, 0);
+        b.patch (1).name ("NO TONE").mapA (1);
+        b.patch (2).name ("LAYER B").mapB (0);
+        b.patch (3).name ("    ").mapA (0);
+        b.patch (4).name ("ROM").mapA (40);
+        return b;
+    };
+    auto s550 = usedPatches();
+    s550.machine (MemoryImageBuilder::Machine::S550);
+
+    MemoryImageBuilder empty;
+    empty.patch (0).name ("NOTHING").mapA (0);
+
+    std::vector<uint8_t> noise ((size_t) MemoryImageBuilder::imageSize);
+    std::mt19937 random (7);
+    for (auto& byte : noise)
+        byte = (uint8_t) random();
+
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> images {
+        { "W-30", usedPatches().build() }, { "S-550", s550.build() }, { "empty", empty.build() },
+        { "noise", noise },                { "short", std::vector<uint8_t> (1000) },
+    };
+
+    for (const auto& [label, image] : images)
+    {
+        std::string decodeError, nameError;
+        const auto memory = SoundMemory::fromImage (image, decodeError, false);
+        const auto names = readNames (image, nameError);
+        ASSERT_EQ (memory != nullptr, names.has_value()) << label;
+        EXPECT_EQ (decodeError, nameError) << label;
+        if (memory == nullptr)
+            continue;
+
+        for (size_t p = 0; p < memory->patches.size(); ++p)
+            EXPECT_EQ (names->patches[p], memory->patches[p].used ? memory->patches[p].name : "") << label << p;
+        for (size_t t = 0; t < memory->tones.size(); ++t)
+            EXPECT_EQ (names->tones[t], memory->tones[t].present ? memory->tones[t].name : "") << label << t;
+
+        // The bytes before the wave banks are all it reads.
+        const std::vector<uint8_t> records (image.begin(), image.begin() + 0x12000);
+        const auto fromRecords = readNames (records, nameError);
+        ASSERT_TRUE (fromRecords.has_value()) << label;
+        EXPECT_EQ (fromRecords->patches, names->patches) << label;
+        EXPECT_EQ (fromRecords->tones, names->tones) << label;
     }
 }

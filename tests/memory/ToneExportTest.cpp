@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#if JUCE_LINUX
+ #include <sys/mount.h>
+#endif
+
 namespace
 {
 using orvane::test::MemoryImageBuilder;
@@ -106,6 +110,48 @@ std::vector<float> wave (const std::vector<int>& values)
         samples.push_back ((float) v / 2048.0f);
     return samples;
 }
+
+/** Checks what a reader relies on: the RIFF size and the data chunk's size are what the file holds. */
+bool headerMatchesFile (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    if (! file.loadFileAsData (block) || block.getSize() < 44)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*> (block.getData());
+    if (le32 (bytes + 4) != block.getSize() - 8)
+        return false;
+    for (size_t pos = 12; pos + 8 <= block.getSize(); pos += 8 + le32 (bytes + pos + 4))
+        if (std::memcmp (bytes + pos, "data", 4) == 0)
+            return pos + 8 + le32 (bytes + pos + 4) <= block.getSize();
+    return false;
+}
+
+#if JUCE_LINUX
+/** A file system of a few kilobytes on a fresh folder, while this lives; it needs the right to mount. */
+struct SmallFileSystem
+{
+    explicit SmallFileSystem (const char* size)
+    {
+        folder = temporary.getFile();
+        const auto options = std::string ("size=") + size;
+        mounted = folder.createDirectory().wasOk()
+                  && ::mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", MS_NOSUID | MS_NODEV,
+                              options.c_str())
+                         == 0;
+    }
+
+    ~SmallFileSystem()
+    {
+        if (mounted)
+            ::umount2 (folder.getFullPathName().toRawUTF8(), MNT_DETACH);
+        folder.deleteRecursively();
+    }
+
+    juce::TemporaryFile temporary;
+    juce::File folder;
+    bool mounted = false;
+};
+#endif
 
 class ToneExport : public ::testing::Test
 {
@@ -247,6 +293,8 @@ TEST (ToneExportFileStem, TrimsDropsIllegalCharactersAndNamesTheEmptyUntitled)
         { "", "untitled" },
         { "   ", "untitled" },
         { "S-50 PAD", "S-50 PAD" },
+        { "PAD\tONE\n", "PAD ONE" },
+        { "\r\n\t\x7f", "untitled" },
     };
     for (const auto& [name, stem] : cases)
         EXPECT_EQ (stem, orvane::exportFileStem (name)) << name;
@@ -310,3 +358,40 @@ TEST_F (ToneExport, FailedExportKeepsTheEarlierFile)
     EXPECT_EQ (juce::String ("earlier export"), file.loadFileAsString());
     EXPECT_EQ (1, fileNames().size());
 }
+
+#if JUCE_LINUX
+TEST (ToneExportOnAFullDisk, CountsOnlyCompleteFilesAndKeepsTheEarlierExportWhole)
+{
+    SmallFileSystem disk ("64k");
+    if (! disk.mounted)
+        GTEST_SKIP() << "mounting a small tmpfs is not permitted here";
+    const auto folder = disk.folder.getChildFile ("DISK");
+
+    // A block of samples makes a file of about 24 KB: 64 KB holds two of them, not four.
+    MemoryImageBuilder first;
+    first.tone (0).sine (64.0);
+    ASSERT_EQ (1, orvane::exportAllTones (*decode (first), folder));
+    const auto earlierFile = folder.getChildFile ("01 TONE0.wav");
+    juce::MemoryBlock earlier;
+    ASSERT_TRUE (earlierFile.loadFileAsData (earlier));
+
+    MemoryImageBuilder second;
+    second.tone (0).blocks (0, 0, 2).points (0, 2 * MemoryImageBuilder::samplesPerBlock - 1, 0).sine (32.0);
+    second.tone (1).blocks (0, 2, 1).sine (50.0);
+    second.tone (2).blocks (0, 3, 1).sine (40.0);
+    EXPECT_EQ (1, orvane::exportAllTones (*decode (second), folder));
+
+    juce::MemoryBlock kept;
+    ASSERT_TRUE (earlierFile.loadFileAsData (kept));
+    EXPECT_EQ (earlier, kept) << "the earlier export was replaced by a cut one";
+
+    juce::StringArray names;
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false))
+    {
+        names.add (f.getFileName());
+        EXPECT_TRUE (headerMatchesFile (f)) << f.getFileName() << " holds " << f.getSize() << " bytes";
+    }
+    names.sort (false);
+    EXPECT_EQ (juce::StringArray ({ "01 TONE0.wav", "02 TONE1.wav" }), names) << "no temporary files left behind";
+}
+#endif

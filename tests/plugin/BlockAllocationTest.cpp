@@ -67,18 +67,41 @@ namespace
 using orvane::test::MemoryImageBuilder;
 using orvane::test::ProcessorHarness;
 
-TEST (ProcessorFrame, BlockWithALongSysExAllocatesNothing)
+/** A processor playing one tone on every key, past its first block. */
+class BlockAllocation : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
 #if ! ORVANE_COUNTS_ALLOCATIONS
-    GTEST_SKIP() << "allocations are counted in the plain build only";
+        GTEST_SKIP() << "allocations are counted in the plain build only";
 #endif
-    MemoryImageBuilder b;
-    b.tone (0).blocks (0, 0, 1).sine (64.0);
-    b.patch (0).name ("ONE").mapA (0);
-    ProcessorHarness h;
-    ASSERT_TRUE (h.processor.installImage (b.build(), "TEST", {}));
-    h.block();
+        MemoryImageBuilder b;
+        b.tone (0).blocks (0, 0, 1).sine (64.0);
+        b.patch (0).name ("ONE").mapA (0);
+        ASSERT_TRUE (h.processor.installImage (b.build(), "TEST", {}));
+        h.block();
+        notesBefore = h.processor.mainEngine.lastNote.counter.load();
+    }
 
+    /** Renders one block of the given events; returns the allocations made meanwhile. */
+    int allocationsWhileRendering (juce::MidiBuffer& midi)
+    {
+        allocations = 0;
+        countingThisThread = true;
+        h.processor.processBlock (h.buffer, midi);
+        countingThisThread = false;
+        return allocations.load();
+    }
+
+    int notesPlayed() const { return h.processor.mainEngine.lastNote.counter.load() - notesBefore; }
+
+    ProcessorHarness h;
+    int notesBefore = 0;
+};
+
+TEST_F (BlockAllocation, BlockWithALongSysExAllocatesNothing)
+{
     std::vector<juce::uint8> sysEx (4096, 0x11);
     juce::MidiBuffer midi;
     midi.ensureSize (16384); // a host's buffer is made before the audio thread runs
@@ -87,14 +110,24 @@ TEST (ProcessorFrame, BlockWithALongSysExAllocatesNothing)
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
     midi.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 20);
     h.processor.keyboardState.noteOn (1, 67, 0.8f); // the on-screen keyboard, since the last block
-    const int notesBefore = h.processor.mainEngine.lastNote.counter.load();
 
-    countingThisThread = true;
-    h.processor.processBlock (h.buffer, midi);
-    countingThisThread = false;
-
-    EXPECT_EQ (allocations.load(), 0);
-    EXPECT_EQ (h.processor.mainEngine.lastNote.counter.load(), notesBefore + 2) << "the host's note and the keyboard's";
+    EXPECT_EQ (allocationsWhileRendering (midi), 0);
+    EXPECT_EQ (notesPlayed(), 2) << "the host's note and the keyboard's";
     EXPECT_TRUE (h.processor.keyboardState.isNoteOn (1, 60)) << "the keyboard shows the host's notes";
+}
+
+TEST_F (BlockAllocation, KeyboardNotesJoinAFullHostBufferWithoutAllocating)
+{
+    // The host filled its buffer to the last byte: anything added to it would grow it.
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    for (int i = 0; i < 100; ++i)
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, i), 5);
+    midi.data.minimiseStorageOverheads();
+    h.processor.keyboardState.noteOn (1, 67, 0.8f);
+    h.processor.keyboardState.noteOn (1, 72, 0.8f);
+
+    EXPECT_EQ (allocationsWhileRendering (midi), 0);
+    EXPECT_EQ (notesPlayed(), 3) << "the host's note and the keyboard's two";
 }
 } // namespace

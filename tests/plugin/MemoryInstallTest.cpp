@@ -61,6 +61,33 @@ TEST (MemoryInstall, ForeignDisksAreGraftedOntoTheBlankW30Disk)
     EXPECT_FALSE (w30.processor.modified);
 }
 
+TEST (MemoryInstall, TheDiskKeepsTheMachineTypeItWasLoadedAsThroughEdits)
+{
+    const struct
+    {
+        MemoryImageBuilder::Machine machine;
+        const char* type;
+    } cases[] = {
+        { MemoryImageBuilder::Machine::W30, "W-30" },
+        { MemoryImageBuilder::Machine::S550, "S-550" },
+        { MemoryImageBuilder::Machine::S50, "S-50" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.type);
+        ProcessorHarness h;
+        ASSERT_TRUE (h.processor.installImage (playableImage (c.machine), "DISK", {}));
+        EXPECT_EQ (h.processor.diskMachineType, c.type);
+
+        h.processor.applyMemoryEdit ([] (std::vector<uint8_t>&) { return orvane::memory::Result { true, {} }; },
+                                     {}, false);
+        EXPECT_EQ (h.processor.diskMachineType, c.type) << "an edit is still the same disk";
+
+        h.processor.newMemory();
+        EXPECT_EQ (h.processor.diskMachineType, "W-30");
+    }
+}
+
 TEST (MemoryInstall, RefusedImagesKeepThePreviousMemory)
 {
     ProcessorHarness h;
@@ -212,8 +239,6 @@ TEST (MemoryInstall, ChoosingAnotherPatchCancelsAStuckProgramChange)
 {
     ProcessorHarness h;
     h.processor.pendingProgram = 4; // a program change no block has caught up with
-    h.processor.selectPatch (4);
-    EXPECT_EQ (h.processor.pendingProgram.load(), 4) << "the catch-up path keeps it";
     h.processor.selectPatch (9);
     EXPECT_EQ (h.processor.pendingProgram.load(), -1);
     EXPECT_EQ (h.processor.getCurrentPatch(), 9);

@@ -47,4 +47,11 @@ TEST (NestingDepth, ReadsTagsAsTheFrameworkDoes)
     for (const auto& text : hiddenDepth)
         EXPECT_TRUE (exceeds (text)) << text;
 }
+
+TEST (NestingDepth, RefusesAProcessingInstructionInsideAnElement)
+{
+    EXPECT_TRUE (exceeds ("<r><?pi ?>text</r>")); // the framework's reader never returns from it
+    EXPECT_TRUE (exceeds ("<r><a/><?pi ?></r>"));
+    EXPECT_FALSE (exceeds ("<?xml version=\"1.0\"?>\r\n<?other ?><r/>"));
+}
 } // namespace

@@ -98,9 +98,24 @@ TEST (ProcessorFrame, ProgramNamesCarryTheLoadedPatchNames)
     EXPECT_EQ (h.processor.getProgramName (0), "P1 ONE");
     EXPECT_EQ (h.processor.getProgramName (2), "P3 THREE");
     EXPECT_EQ (h.processor.getProgramName (15), "P16") << "an unnamed patch adds nothing";
+}
 
-    h.processor.setCurrentProgram (1);
-    EXPECT_EQ (h.parameterValue ("patch"), 2.0f);
+TEST (ProcessorFrame, HostProgramPlaysButLeavesThePatchParameter)
+{
+    ProcessorHarness h;
+    ASSERT_TRUE (h.processor.installImage (threePatchImage(), "TEST", {}));
+
+    h.processor.setCurrentProgram (2);
+    h.block();
+    h.processor.handleUpdateNowIfNeeded();
+    EXPECT_EQ (h.processor.mainEngine.settings.patch, 2);
+    EXPECT_EQ (h.processor.getCurrentProgram(), 2);
+    EXPECT_EQ (h.parameterValue ("patch"), 1.0f);
+
+    // A later change of "patch" wins over the program.
+    h.setParameter ("patch", 2.0f);
+    h.block();
+    EXPECT_EQ (h.processor.mainEngine.settings.patch, 1);
     EXPECT_EQ (h.processor.getCurrentProgram(), 1);
 }
 

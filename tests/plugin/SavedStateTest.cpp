@@ -405,3 +405,41 @@ TEST (SavedState, SavesAndRestoresThePatchThatPlays)
     EXPECT_EQ (b.processor.mainEngine.settings.patch, 3);
     EXPECT_EQ (b.processor.getCurrentProgram(), 3);
 }
+
+TEST (SavedState, AForeignDiskIsRestoredUnderItsOwnMachineTypeAndOlderStatesStillLoad)
+{
+    MemoryImageBuilder b;
+    b.machine (MemoryImageBuilder::Machine::S550);
+    b.tone (0).blocks (0, 0, 1).sine (64.0);
+    b.patch (0).name ("PIANO").mapA (0);
+    ProcessorHarness a;
+    ASSERT_TRUE (a.processor.installImage (b.build(), "S550 DISK", {}));
+    const auto saved = stateOf (a.processor);
+
+    ProcessorHarness restored;
+    restore (restored.processor, saved);
+    ASSERT_NE (restored.processor.memory, nullptr);
+    EXPECT_EQ (restored.processor.diskMachineType, "S-550");
+    EXPECT_EQ (restored.processor.memory->image, a.processor.memory->image) << "the memory image is the grafted one";
+
+    // Saved before the type was kept, or damaged: the memory loads and is named by its image.
+    for (const juce::String type : { "", "S-550 ", "W-30S-550", "s-550" })
+    {
+        SCOPED_TRACE (type);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr);
+        auto* disk = xml->getChildByName ("Disk");
+        if (type.isEmpty())
+            disk->removeAttribute ("machineType");
+        else
+            disk->setAttribute ("machineType", type);
+        juce::MemoryBlock older;
+        juce::AudioProcessor::copyXmlToBinary (*xml, older);
+
+        ProcessorHarness h;
+        restore (h.processor, older);
+        ASSERT_NE (h.processor.memory, nullptr);
+        EXPECT_EQ (h.processor.memoryName, "S550 DISK");
+        EXPECT_EQ (h.processor.diskMachineType, "W-30");
+    }
+}

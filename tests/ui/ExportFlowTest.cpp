@@ -83,6 +83,7 @@ TEST_F (ExportFlow, FolderNameIsTheMemoryNameWithoutPathOrExtensionAndNeverLeave
         { "NEW MEMORY", "NEW MEMORY" },
         { "a/b\\c.d.e", "c.d" },
         { "A~B.img", "A~B" },
+        { "MY\tDISK\n.img", "MY DISK" },
         // Dots and "~" would resolve to the chosen folder itself, its parent or a home folder.
         { "", "untitled" },
         { "...", "untitled" },
@@ -123,3 +124,31 @@ TEST_F (ExportFlow, CancelOrNoMemoryWritesAndShowsNothing)
     rig.panel.exportTonesTo (juce::File()); // cancelled
     EXPECT_TRUE (boxes.isEmpty());
 }
+
+#if ! JUCE_WINDOWS
+TEST_F (ExportFlow, LinksInTheChosenFolderAreReplacedNeverFollowed)
+{
+    juce::TemporaryFile elsewhereFolder;
+    const auto elsewhere = elsewhereFolder.getFile();
+    ASSERT_TRUE (elsewhere.createDirectory().wasOk());
+    const auto outsideFile = elsewhere.getChildFile ("kept.txt");
+    ASSERT_TRUE (outsideFile.replaceWithText ("kept"));
+
+    // The sub-folder's name links out of the chosen folder; so does a file in the folder used instead.
+    ASSERT_TRUE (elsewhere.createSymbolicLink (chosen.getChildFile ("DISK01"), true));
+    const auto own = chosen.getChildFile ("DISK01 (2)");
+    ASSERT_TRUE (own.createDirectory().wasOk());
+    ASSERT_TRUE (outsideFile.createSymbolicLink (own.getChildFile ("01 TONE0.wav"), true));
+
+    MemoryImageBuilder b;
+    b.tone (0).sine (64.0);
+    load (b, "DISK01.img");
+    rig.panel.exportTonesTo (chosen);
+
+    EXPECT_EQ (boxes, juce::StringArray ("Export complete|1 tones written to\n" + own.getFullPathName()));
+    EXPECT_EQ (namesIn (elsewhere), juce::StringArray ("kept.txt"));
+    EXPECT_EQ (outsideFile.loadFileAsString(), "kept");
+    EXPECT_FALSE (own.getChildFile ("01 TONE0.wav").isSymbolicLink());
+    elsewhere.deleteRecursively();
+}
+#endif

@@ -1,5 +1,6 @@
 #include "ui/MainLcd.h"
 
+#include "PanelRig.h"
 #include "plugin/ProcessorHarness.h"
 #include "support/LcdTextReader.h"
 #include "support/MemoryImageBuilder.h"
@@ -57,20 +58,21 @@ bool anyLit (const ui::LcdCanvas& canvas, int x0, int y0, int x1, int y1)
 }
 } // namespace
 
-TEST (MainLcd, SplashShowsTwoWrappedLinesOfTheStatusAsStored)
+TEST (MainLcd, SplashShowsTheWrappedStatusAsStoredAboveTheBadges)
 {
-    const auto twentyWords = juce::String::repeatedString ("ABCD ", 20) + "E"; // 100 characters
     const auto eightWords = juce::String::repeatedString ("ABCD ", 8).trimEnd(); // 39 characters
     const auto longWord = juce::String::repeatedString ("X", 50);
 
     const struct
     {
-        juce::String status, line1, line2;
+        juce::String status;
+        juce::StringArray lines; // from y 15 in steps of 9; "NO DISK" shows with two lines or fewer
     } cases[] = {
-        { twentyWords, eightWords, eightWords },
-        { longWord, longWord.substring (0, 39), "" },
-        { "", "Drop a W-30, S-550 or S-50 floppy", "image here, or press LIBRARY." },
-        { "Could not read song.img", "Could not read song.img", "" },
+        { "", { "", "", "Drop a W-30, S-550 or S-50 floppy", "image here, or press LIBRARY." } },
+        { "Could not read song.img", { "", "", "Could not read song.img", "" } },
+        { longWord, { "", "", longWord.substring (0, 39), "" } },
+        { juce::String::repeatedString ("ABCD ", 20) + "E", { "", eightWords, eightWords, "ABCD ABCD ABCD ABCD E" } },
+        { juce::String::repeatedString ("ABCD ", 40), { eightWords, eightWords, eightWords, eightWords } },
     };
 
     MainLcdRig rig;
@@ -80,10 +82,12 @@ TEST (MainLcd, SplashShowsTwoWrappedLinesOfTheStatusAsStored)
         rig.h.processor.statusMessage = c.status;
 
         EXPECT_EQ (rig.row (2, 2), "Orvane DISK WORKSTATION");
-        EXPECT_EQ (rig.row (2, 15, true, 2), "NO DISK");
-        EXPECT_EQ (rig.row (2, 33), c.line1);
-        EXPECT_EQ (rig.row (2, 42), c.line2);
-        EXPECT_FALSE (anyLit (rig.canvas, 0, 50, 239, 53)) << "no third line";
+        const bool noDisk = c.lines[1].isEmpty();
+        if (noDisk)
+            EXPECT_EQ (rig.row (2, 15, true, 2), "NO DISK");
+        for (int i = noDisk ? 2 : 0; i < 4; ++i)
+            EXPECT_EQ (rig.row (2, 15 + 9 * i), c.lines[i]) << i;
+        EXPECT_FALSE (anyLit (rig.canvas, 0, 50, 239, 53)) << "nothing below the last line";
         EXPECT_EQ (LcdTextReader (rig.canvas, false).read (2, 55, 9), ".OUT .W30");
         EXPECT_EQ (LcdTextReader (rig.canvas, false).read (152, 55, 9), ".S50 .HFE");
     }
@@ -209,7 +213,7 @@ TEST (MainLcd, SummaryLineTakesTheFirstTextThatApplies)
         int romKeys; // layer A keys 12.. mapped to ROM tone 32, the rest to present tone 0
         juce::String summary;
     } cases[] = {
-        { "status first", "Bad.img: Mixed case", "MEMO", 5, "Bad.img: Mixed case" },
+        { "a status shows above instead", "Bad.img: Mixed case", "MEMO", 0, "LABEL MEMO" },
         { "memo", "", "MY MEMO", 0, "LABEL MY MEMO" },
         { "patch count", "", "", 0, "2 PATCHES ON DISK" },
         { "rom only", "", "", 109, "ROM TONES ONLY: NOT ON DISK, SILENT" },
@@ -296,4 +300,71 @@ TEST (MainLcd, MultiPartTableInvertsTheSelectedPart)
                 EXPECT_EQ (canvas.getDot (x, y), inBlock) << x << "," << y;
             }
         }
+}
+
+// Through the panel, as a host shows it: foreign disks are grafted onto the blank W-30 disk.
+TEST (MainLcd, TopLineNamesTheDiskAsItWasLoadedAlsoAfterARestore)
+{
+    const struct
+    {
+        MemoryImageBuilder::Machine machine;
+        juce::String label;
+    } cases[] = {
+        { MemoryImageBuilder::Machine::W30, "W-30 DISK" },
+        { MemoryImageBuilder::Machine::S550, "S-550 DISK" },
+        { MemoryImageBuilder::Machine::S50, "S-50 DISK" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto disk = oneToneDisk();
+        disk.machine (c.machine);
+        orvane::test::PanelRig loaded;
+        loaded.install (disk.build());
+
+        juce::MemoryBlock state;
+        loaded.h.processor.getStateInformation (state);
+        orvane::test::PanelRig restored;
+        restored.h.processor.setStateInformation (state.getData(), (int) state.getSize());
+        restored.deliverChanges();
+
+        for (auto* rig : { &loaded, &restored })
+        {
+            orvane::test::PanelRig::rendersAfterPaint (rig->panel.mainLcd);
+            EXPECT_EQ (LcdTextReader (rig->panel.mainLcd.getCanvas()).read (238 - 6 * c.label.length(), 2, c.label.length()),
+                       c.label);
+        }
+    }
+}
+
+TEST (MainLcd, AFailedLoadShowsItsWholeReasonInBothModes)
+{
+    juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory().wasOk());
+    const auto garbage = folder.getFile().getChildFile ("garbage.img");
+    ASSERT_TRUE (garbage.replaceWithData (std::vector<char> (12345, 'x').data(), 12345));
+    const juce::String reason = "garbage.img: Unrecognised image size (12345 bytes). Expected a 720K floppy image.";
+
+    for (const bool multi : { false, true })
+    {
+        SCOPED_TRACE (multi ? "multi" : "single");
+        orvane::test::PanelRig rig;
+        rig.install (oneToneDisk().build());
+        rig.setParameter ("mode", multi ? 1.0f : 0.0f);
+        rig.tick();
+
+        rig.panel.filesDropped ({ garbage.getFullPathName() }, 10, 10);
+        rig.deliverChanges();
+        orvane::test::PanelRig::rendersAfterPaint (rig.panel.mainLcd);
+        const LcdTextReader reader (rig.panel.mainLcd.getCanvas());
+
+        ASSERT_EQ (rig.h.processor.statusMessage, reason);
+        EXPECT_EQ (reader.readRow (2, 14) + " " + reader.readRow (2, 23) + " " + reader.readRow (2, 32), reason);
+        EXPECT_EQ (reader.read (2, 2, 4), "DISK") << "the memory that plays is still named";
+        if (multi)
+            EXPECT_EQ (reader.read (62, 44, 1), "B") << "the part table stays";
+        else
+            EXPECT_EQ (reader.readRow (2, 44), "1 PATCHES ON DISK") << "the summary is its own again";
+    }
+    folder.getFile().deleteRecursively();
 }

@@ -1,5 +1,6 @@
 #include "PanelRig.h"
 #include "RenderOffscreen.h"
+#include "support/LcdTextReader.h"
 #include "support/MemoryImageBuilder.h"
 #include "support/MouseEvents.h"
 #include "ui/OrvanePlayerEditor.h"
@@ -331,6 +332,31 @@ TEST (OrvanePanel, HostAutomationReachesTheKeycapsWithinOneTick)
     EXPECT_TRUE (p.multiMode);
     EXPECT_TRUE (p.multiKey.getToggleState());
     EXPECT_EQ (p.displayedPatch, rig.h.processor.parts[0].patch.load()) << "the whole panel resynced";
+}
+
+TEST (OrvanePanel, HostVoiceModeReachesTheMainLcdWithinOneTick)
+{
+    PanelRig rig;
+    rig.install (toneWalkImage());
+    auto& lcd = rig.panel.mainLcd;
+    const auto voiceBadge = [&lcd]
+    {
+        PanelRig::rendersAfterPaint (lcd);
+        return LcdTextReader (lcd.getCanvas(), false).readRow (182, 55);
+    };
+    ASSERT_EQ (voiceBadge(), "VAL:16");
+
+    const struct
+    {
+        float index; // VAL, VAF, then V1..V22
+        const char* shown;
+    } cases[] = { { 9.0f, "V8:16" }, { 1.0f, "VAF:16" }, { 23.0f, "V22:16" }, { 0.0f, "VAL:16" } };
+    for (const auto& c : cases)
+    {
+        rig.setParameter ("voicemode", c.index);
+        rig.tick();
+        EXPECT_EQ (voiceBadge(), c.shown);
+    }
 }
 
 TEST (OrvanePanel, ATickWithNothingChangedRefreshesNothing)

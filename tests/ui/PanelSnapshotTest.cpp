@@ -146,3 +146,26 @@ TEST (PanelSnapshot, RendersTheEditorWithTheLibraryShown)
     EXPECT_TRUE (run.output.contains ("[status]")) << run.output;
     EXPECT_TRUE (run.output.contains ("SELECT A DISK, OR DOUBLE-CLICK A FOLDER OR CD/HD IMAGE")) << run.output;
 }
+
+TEST (PanelSnapshot, HomeGivesThePerUserFolderAsItIs)
+{
+    const juce::TemporaryFile folder;
+    const auto home = folder.getFile();
+    const auto disks = home.getChildFile ("disks");
+    ASSERT_TRUE (disks.createDirectory());
+    writeFile (disks.getChildFile ("from-home.img"), diskImage());
+    const auto settings = home.getChildFile ("OrvanePlayer/OrvanePlayer.settings");
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+    juce::XmlElement xml ("PROPERTIES");
+    auto* value = xml.createNewChildElement ("VALUE");
+    value->setAttribute ("name", "lastFolder");
+    value->setAttribute ("val", disks.getFullPathName());
+    ASSERT_TRUE (xml.writeTo (settings));
+
+    const auto run = runSnapshot ({ "--home", home.getFullPathName(), "--library", "--text", "--out", home.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.containsIgnoreCase ("from-home.img")) << run.output;
+    EXPECT_TRUE (home.getChildFile ("panel-1x.png").existsAsFile());
+
+    EXPECT_NE (runSnapshot ({ "--home", home.getChildFile ("missing").getFullPathName() }).exitCode, 0);
+}

@@ -25,12 +25,15 @@ TEST (LibraryBrowserWindow, FolderKeyOpensAChooserAtTheCurrentFolderAndCancellin
     editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     editor.setVisible (true);
     ASSERT_TRUE (pumpMessagesUntil ([&editor] { return editor.isShowing(); }));
+    editor.toFront (true);
+    pumpMessagesUntil ([] { return juce::Process::isForegroundProcess(); });
 
     auto& library = editor.panel.library;
     const auto folder = juce::File ("~").getChildFile ("chooser disks");
     ASSERT_TRUE (folder.getChildFile ("inner").createDirectory());
     library.enterFolder (folder);
     library.showLibrary();
+    ASSERT_TRUE (pumpMessagesUntil ([&library] { return library.browserList.hasKeyboardFocus (false); }));
     const auto rowsBefore = library.rows.size();
 
     library.folderKey.onClick();
@@ -48,6 +51,8 @@ TEST (LibraryBrowserWindow, FolderKeyOpensAChooserAtTheCurrentFolderAndCancellin
     EXPECT_EQ (library.currentFolder, folder.getFullPathName());
     EXPECT_EQ (library.rows.size(), rowsBefore);
     EXPECT_EQ (library.mode, ui::LibraryPanel::Mode::folder);
+    EXPECT_TRUE (pumpMessagesUntil ([&library] { return library.browserList.hasKeyboardFocus (false); }))
+        << "the browser has the keys again";
 
     library.closeLibrary();
     folder.deleteRecursively();

@@ -1,6 +1,6 @@
 // Writes the front panel as a host shows it, at scale 1 and 2, without a display:
 //   panel_snapshot [--disk FILE] [--area N] [--mode single|multi] [--about] [--library] [--text]
-//                  [--out FOLDER] [--export-to FOLDER]
+//                  [--out FOLDER] [--export-to FOLDER] [--home DIR]
 #include "diskimage/DiskImage.h"
 #include "plugin/OrvanePlayerProcessor.h"
 #include "resources/LcdFont5x7.h"
@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <vector>
+
+#include <cstdlib>
 
 namespace
 {
@@ -209,11 +212,22 @@ bool writeSnapshot (OrvanePlayerProcessor& processor, float scale, const juce::F
 
 int main (int argc, char** argv)
 {
-    orvane::test::TemporaryHome home;
+    const juce::StringArray args (argv + 1, argc - 1);
+
+    // The per-user files come from HOME, which JUCE reads when it starts: a given folder as it is
+    // (a real or damaged one), else a fresh temporary one.
+    const auto homeFolder = valueOf (args, "--home");
+    std::optional<orvane::test::TemporaryHome> temporaryHome;
+    if (homeFolder.isEmpty())
+        temporaryHome.emplace();
+    else if (const auto home = juce::File::getCurrentWorkingDirectory().getChildFile (homeFolder); home.isDirectory())
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    else
+        return fail ("no folder " + home.getFullPathName());
+
     orvane::UpdateChecker::setManifestUrl ({});
     juce::ScopedJuceInitialiser_GUI juce;
 
-    const juce::StringArray args (argv + 1, argc - 1);
     const auto mode = valueOf (args, "--mode");
     if (mode.isNotEmpty() && mode != "single" && mode != "multi")
         return fail ("--mode takes single or multi");

@@ -1,0 +1,157 @@
+#include "plugin/ProcessorHarness.h"
+#include "support/MemoryImageBuilder.h"
+#include "support/MessagePump.h"
+#include "ui/OrvanePlayerEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <typeinfo>
+
+using orvane::test::pumpMessagesUntil;
+
+namespace
+{
+/** Patches 1 and 2 used, both on one present tone. */
+std::vector<uint8_t> twoPatchImage()
+{
+    orvane::test::MemoryImageBuilder b;
+    b.tone (0).blocks (0, 0, 2).sine (64.0);
+    b.patch (0).name ("ONE").mapA (0);
+    b.patch (1).name ("TWO").mapA (0);
+    return b.build();
+}
+
+juce::String focusedName()
+{
+    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    return focused != nullptr ? focused->getName() + " (" + typeid (*focused).name() + ")" : juce::String ("none");
+}
+
+/** An editor in a window of its own; clicks and keys arrive through the window as the
+    display sends them. */
+struct FocusedEditor
+{
+    FocusedEditor()
+    {
+        editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor.setVisible (true);
+        pumpMessagesUntil ([this] { return editor.isShowing(); });
+        editor.toFront (true);
+        pumpMessagesUntil ([] { return juce::Process::isForegroundProcess(); });
+    }
+
+    /** Clicks the centre of a component of the panel. */
+    void click (juce::Component& target)
+    {
+        const auto point = editor.getLocalPoint (&target, target.getLocalBounds().getCentre().toFloat());
+        for (auto buttons : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+            editor.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, point, buttons,
+                                                juce::MouseInputSource::defaultPressure,
+                                                juce::MouseInputSource::defaultOrientation,
+                                                juce::Time::currentTimeMillis());
+    }
+
+    /** To the focused component, then up its parents; then runs what the key posted
+        (a button's click on Return arrives as a message). */
+    void press (int keyCode)
+    {
+        editor.getPeer()->handleKeyPress (juce::KeyPress (keyCode));
+        bool delivered = false;
+        juce::MessageManager::callAsync ([&delivered] { delivered = true; });
+        pumpMessagesUntil ([&delivered] { return delivered; }, 5000);
+    }
+
+    static bool focusReaches (juce::Component& component)
+    {
+        return pumpMessagesUntil ([&component] { return component.hasKeyboardFocus (false); }, 5000);
+    }
+
+    orvane::test::ProcessorHarness h;
+    OrvanePlayerEditor editor { h.processor };
+    OrvanePanel& panel = editor.panel;
+    ui::LibraryPanel& library = panel.library;
+};
+} // namespace
+
+TEST (KeyboardFocusWindow, KeycapClicksLeaveTheKeysWithTheScreens)
+{
+    FocusedEditor e;
+    e.h.processor.installImage (twoPatchImage(), "DISK", {});
+    e.click (e.panel.patchLcd);
+    ASSERT_TRUE (e.focusReaches (e.panel.patchLcd));
+
+    const auto filter = e.h.parameterValue ("filter");
+    e.click (e.panel.tvfKey);
+    ASSERT_NE (e.h.parameterValue ("filter"), filter) << "the click switched the filter";
+    EXPECT_TRUE (e.panel.patchLcd.hasKeyboardFocus (false)) << focusedName();
+
+    e.press (juce::KeyPress::returnKey);
+    EXPECT_NE (e.h.parameterValue ("filter"), filter) << "Return clicked the keycap again";
+    const auto patch = e.h.processor.getDisplayedPatch();
+    e.press (juce::KeyPress::downKey);
+    EXPECT_EQ (e.h.processor.getDisplayedPatch(), patch + 1) << "the arrow moved the patch screen";
+
+    // The library's keycaps alike: the browser keeps its arrows.
+    e.click (e.panel.libraryKey);
+    ASSERT_TRUE (e.focusReaches (e.library.browserList));
+    e.click (e.library.toneKey);
+    ASSERT_TRUE (e.library.showTones);
+    EXPECT_TRUE (e.library.browserList.hasKeyboardFocus (false)) << focusedName();
+    e.press (juce::KeyPress::downKey);
+    EXPECT_EQ (e.library.browserList.selectedRow, 0);
+}
+
+TEST (KeyboardFocusWindow, ClosingTheLibraryGivesTheFocusBackToTheScreenThatHadIt)
+{
+    const struct
+    {
+        const char* how;
+        std::function<void (FocusedEditor&)> close;
+    } closes[] = {
+        { "Escape", [] (FocusedEditor& e) { e.press (juce::KeyPress::escapeKey); } },
+        { "CLOSE", [] (FocusedEditor& e) { e.click (e.library.closeKey); } },
+    };
+
+    FocusedEditor e;
+    for (const auto& c : closes)
+    {
+        e.click (e.panel.middleLcd);
+        ASSERT_TRUE (e.focusReaches (e.panel.middleLcd)) << c.how;
+        e.click (e.panel.libraryKey);
+        ASSERT_TRUE (e.focusReaches (e.library.browserList)) << c.how;
+
+        c.close (e);
+        ASSERT_FALSE (e.library.isVisible()) << c.how;
+        EXPECT_TRUE (e.focusReaches (e.panel.middleLcd)) << c.how << ": " << focusedName();
+    }
+}
+
+TEST (KeyboardFocusWindow, ALibraryDialogGivesTheFocusBackWhenItCloses)
+{
+    FocusedEditor e;
+    e.click (e.panel.libraryKey);
+    ASSERT_TRUE (e.focusReaches (e.library.browserList));
+
+    const auto answer = [] (int keyCode)
+    {
+        auto* dialog = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        ASSERT_NE (dialog, nullptr);
+        juce::Component::SafePointer<juce::AlertWindow> alive (dialog);
+        dialog->getPeer()->handleKeyPress (juce::KeyPress (keyCode));
+        ASSERT_TRUE (pumpMessagesUntil ([&alive] { return alive == nullptr; }));
+    };
+
+    // Delete in the MEMORY list asks first; cancelled, the list has the keys again.
+    e.click (e.library.memoryList);
+    ASSERT_TRUE (e.focusReaches (e.library.memoryList));
+    e.press (juce::KeyPress::deleteKey);
+    answer (juce::KeyPress::escapeKey);
+    EXPECT_TRUE (e.focusReaches (e.library.memoryList)) << focusedName();
+
+    // A notice opened by a keycap while the browser had the keys.
+    e.click (e.library.browserList);
+    ASSERT_TRUE (e.focusReaches (e.library.browserList));
+    e.click (e.library.saveDiskKey);
+    answer (juce::KeyPress::returnKey);
+    EXPECT_TRUE (e.focusReaches (e.library.browserList)) << focusedName();
+}
