@@ -210,6 +210,22 @@ void writeSettingsSeeds (const juce::File& root)
     const auto text = orvane::settingsfile::write (values);
     corpus.add ("settings", { text.toRawUTF8(), text.toRawUTF8() + text.getNumBytesAsUTF8() });
 }
+
+void writeUpdateFileSeeds (const juce::File& root)
+{
+    Corpus corpus (root, "update_files");
+    const auto add = [&] (const char* name, const juce::String& text) {
+        corpus.add (name, { text.toRawUTF8(), text.toRawUTF8() + text.getNumBytesAsUTF8() });
+    };
+
+    juce::XmlElement state ("OrvaneUpdate");
+    state.setAttribute ("checked", "1800000000000");
+    state.setAttribute ("version", "0.3.1");
+    state.setAttribute ("url", "https://orvane.example/get?a=1&b=\"2\"");
+    state.setAttribute ("notes", juce::String::fromUTF8 ("Fixes <b> & \xc3\xa9 \xf0\x9f\x8e\xb9"));
+    add ("state", state.toString());
+    add ("manifest", R"({"version":"0.3.1","url":"https://orvane.example/get","notes":"Fixes \u00e9\n","size":123})");
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -232,5 +248,6 @@ int main (int argc, char** argv)
     writeProcessorStateSeeds (root);
     writeDiskIndexSeeds (root);
     writeSettingsSeeds (root);
+    writeUpdateFileSeeds (root);
     return Corpus::failed ? 1 : 0;
 }

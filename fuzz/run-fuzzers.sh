@@ -10,7 +10,7 @@ fuzz="$build/fuzz"
 
 # Largest input per fuzzer: a whole HFE floppy; a volume with one area in raw CD sectors;
 # one memory image; 8 argument bytes and two memory images; a saved state; an index file;
-# a settings file.
+# a settings file; an update file or manifest (capped at 64 KiB and 16 KiB).
 declare -A maxLength=(
     [floppy_image]=2097152
     [disk_image]=2097152
@@ -19,10 +19,11 @@ declare -A maxLength=(
     [processor_state]=1048576
     [disk_index]=65536
     [settings_file]=65536
+    [update_files]=65536
 )
 
 failed=0
-for name in floppy_image disk_image sound_memory memory_operations processor_state disk_index settings_file; do
+for name in floppy_image disk_image sound_memory memory_operations processor_state disk_index settings_file update_files; do
     corpus="$fuzz/corpus/$name"
     artifacts="$fuzz/artifacts/$name/"
     mkdir -p "$corpus" "$artifacts"

@@ -37,7 +37,6 @@ namespace indexfile
 constexpr int patchCount = 16;
 constexpr int toneCount = 32;
 constexpr int maxNesting = 6; // root, files, file, volumes, volume, names
-constexpr int maxDigits = 18;  // every int64 of the format fits
 // A file beyond it is not read: about 68,000 volumes (30,000 take 14 MB), which JUCE's
 // parser turns into some 170 MB of objects.
 constexpr juce::int64 maxFileBytes = 32 << 20;
@@ -55,10 +54,8 @@ std::optional<IndexEntries> readFile (const juce::File& file);
     JUCE's writer escapes characters beyond U+FFFF as pairs its parser cannot read back. */
 juce::String write (const IndexEntries& entries);
 
-/** False for text nested deeper than the format, or with a number of more than 18 digits,
-    with a fraction or exponent, or a minus not followed by a digit: JUCE 7.0.5's parser
-    recurses per bracket (deep text overflows the stack), gathers digits in integers that
-    overflow and reads whatever follows a minus as a digit. */
+/** False for text nested deeper than the format or otherwise unsafe for JUCE's parser
+    (fitsJsonParser). */
 bool fitsParser (const juce::String& text);
 } // namespace indexfile
 

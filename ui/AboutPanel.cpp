@@ -2,6 +2,7 @@
 
 #include "platform/UrlLauncher.h"
 #include "ui/PanelArt.h"
+#include "ui/UpdatePlate.h"
 #include "update/UpdateChecker.h"
 
 #include <cmath>
@@ -13,7 +14,6 @@ namespace
 {
 constexpr int cardWidth = 540;
 constexpr int cardHeight = 380;
-constexpr int maxLinkNotes = 40; // characters of the release notes in the update link
 
 const juce::String contactEmail (ORVANE_CONTACT_EMAIL);
 } // namespace
@@ -27,6 +27,25 @@ const char* const AboutPanel::description
 
 namespace
 {
+/** Release notes as one may show them: control characters become blanks, and bidirectional
+    overrides, embeddings, isolates and marks go, so nothing can reorder the text around them. */
+juce::String plainNotes (const juce::String& notes)
+{
+    juce::String plain;
+    for (auto p = notes.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        const bool bidi = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F
+                          || c == 0x061C;
+        if (control)
+            plain << ' ';
+        else if (! bidi)
+            plain << juce::String::charToString (c);
+    }
+    return plain.trim();
+}
+
 juce::String formatName (juce::AudioProcessor::WrapperType type)
 {
     // By the wrapper type's value, so a type this list does not know shows nothing.
@@ -95,13 +114,13 @@ void AboutPanel::show()
     const bool available = updateChecker->isUpdateAvailable();
     if (available)
     {
-        const auto notes = updateChecker->getNotes();
+        // The notes go whole into the tooltip: in the link they would be cut after a few words.
+        const auto notes = plainNotes (updateChecker->getNotes());
         const auto version = updateChecker->getLatestVersion();
         const auto url = updateChecker->getDownloadUrl();
-        const auto notesPart = notes.isNotEmpty() ? " (" + notes.substring (0, maxLinkNotes) + ")" : juce::String();
-        updateLink.setButtonText ("Version " + version + " is available: download" + notesPart);
+        updateLink.setButtonText ("Version " + shownVersion (version) + " is available: download");
         updateLink.target = url.toString (true);
-        updateLink.setTooltip ("Open the download page");
+        updateLink.setTooltip (notes.isEmpty() ? juce::String ("Open the download page") : "Open the download page\n" + notes);
     }
     updateLink.setVisible (available);
 

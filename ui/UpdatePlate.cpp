@@ -13,7 +13,15 @@ constexpr float textX = 28.5f;
 constexpr float firstLineShare = 0.55f;         // of the inner height
 constexpr float firstLineFont = 9.5f;
 constexpr float secondLineFont = 7.5f;
+constexpr int maxShownVersion = 12; // characters: the plate's first line still fits
 } // namespace
+
+juce::String shownVersion (const juce::String& version)
+{
+    if (version.length() <= maxShownVersion)
+        return version;
+    return version.substring (0, maxShownVersion - 1) + juce::String::charToString (0x2026);
+}
 
 UpdatePlate::UpdatePlate() = default;
 
@@ -40,7 +48,7 @@ void UpdatePlate::paint (juce::Graphics& g)
     drawLed (g, { ledX, middle }, true, ledRadius);
 
     const auto textWidth = juce::jmax (juce::jmax (w - 24.0f, 0.0f) - 8.0f, 0.0f);
-    drawPanelText (g, "UPDATE AVAILABLE: VERSION " + versionText, { textX, 0.5f, textWidth, h * firstLineShare },
+    drawPanelText (g, "UPDATE AVAILABLE: VERSION " + shownVersion (versionText), { textX, 0.5f, textWidth, h * firstLineShare },
                    firstLineFont, juce::Justification::centredLeft, juce::Colour (0xFF9FB6FF));
     drawPanelText (g, "CLICK TO DOWNLOAD", { textX, middle, textWidth, juce::jmax (h + 0.5f - middle, 0.0f) },
                    secondLineFont, juce::Justification::centredLeft, juce::Colour (0xFF96969B));

@@ -6,6 +6,10 @@
 
 namespace ui
 {
+/** A version as the plate and the About card show it: a manifest's version may be any run of
+    digits and dots, so one longer than 12 characters is cut to 11 and ended with "…". */
+juce::String shownVersion (const juce::String& version);
+
 /** The small plate that announces a newer version; a click (not a drag) calls onClick. The
     owner sets the version text and the callback, shows the plate and repaints it. */
 class UpdatePlate : public juce::Component

@@ -10,7 +10,7 @@ FetchThread::~FetchThread()
 {
     fetch.cancel();
     signalThreadShouldExit();
-    waitForThreadToExit (-1); // the cancelled fetch returns within a second
+    waitForThreadToExit (-1); // a cancelled fetch returns at once
     cancelPendingUpdate();
     clearSingletonInstance();
 }

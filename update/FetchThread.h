@@ -4,12 +4,14 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+
 namespace orvane
 {
-/** The one thread that fetches the update manifest, shared by every checker of the process.
-    It is deleted no later than JUCE's shutdown in the module: its destructor cancels a running
-    fetch and waits for the thread (never a forced kill), so no fetch outlives the module's code.
-    A result reaches the message thread through this object and dies with it. */
+/** The one thread that fetches the update manifest, shared by every checker of the process, and
+    the time of the process's last completed check. It is deleted no later than JUCE's shutdown
+    in the module: its destructor cancels a running fetch, which returns at once, and waits for
+    the thread. A result reaches the message thread through this object and dies with it. */
 class FetchThread : private juce::Thread, private juce::AsyncUpdater, public juce::DeletedAtShutdown
 {
 public:
@@ -20,6 +22,11 @@ public:
     /** Starts fetching url unless a fetch is running; returns whether it started. handler gets
         the result on the message thread, unless this object is deleted first. Message thread. */
     bool start (const juce::String& url, Handler handler);
+
+    /** When the last completed check was handled (ms since 1970), 0 for never: kept for the
+        process, as the state file may not be writable. */
+    void rememberCheck (juce::int64 checkedMs) noexcept { lastCheckMs = checkedMs; }
+    juce::int64 lastCheck() const noexcept { return lastCheckMs; }
 
     JUCE_DECLARE_SINGLETON (FetchThread, false)
 
@@ -35,6 +42,7 @@ private:
     Handler resultHandler = nullptr;
     Manifest result;        // under lock
     bool busy = false;      // message thread: from start until the result is handled
+    std::atomic<juce::int64> lastCheckMs { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (FetchThread)
 };

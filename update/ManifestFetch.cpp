@@ -1,5 +1,9 @@
 #include "update/ManifestFetch.h"
 
+#include "platform/ModulePin.h"
+#include "plugin/JsonLimits.h"
+
+#include <system_error>
 #include <thread>
 
 namespace orvane
@@ -7,6 +11,7 @@ namespace orvane
 namespace
 {
 constexpr int chunkBytes = 512;
+constexpr int maxManifestNesting = 4; // the manifest is one flat object
 
 /** The bytes of the first count characters, when they are valid UTF-8; a cut body may end
     inside a character. */
@@ -26,52 +31,14 @@ juce::String firstCharacters (const juce::MemoryBlock& bytes, int count)
         return {};
     return juce::String::fromUTF8 (text, static_cast<int> (end));
 }
-} // namespace
 
-ManifestFetch::ManifestFetch (int budget) : budgetMs (budget) {}
-
-ManifestFetch::~ManifestFetch() = default;
-
-std::optional<juce::MemoryBlock> ManifestFetch::download (const juce::URL& url)
-{
-    juce::WebInputStream web (url, false);
-    web.withConnectionTimeout (juce::jmin (connectTimeoutMs, budgetMs));
-    {
-        const juce::ScopedLock sl (lock);
-        if (cancelled)
-            return std::nullopt;
-        stream = &web;
-    }
-
-    // curl only gives up on connecting or below 100 bytes/s; the deadline covers the rest.
-    juce::WaitableEvent finished;
-    std::thread deadline ([this, &finished] {
-        if (! finished.wait (budgetMs))
-            abortStream();
-    });
-
-    juce::MemoryBlock body;
-    const bool complete = web.connect (nullptr) && web.getStatusCode() == 200 && read (web, body);
-
-    finished.signal();
-    deadline.join();
-    {
-        const juce::ScopedLock sl (lock);
-        stream = nullptr;
-        if (cancelled)
-            return std::nullopt;
-    }
-    if (! complete)
-        return std::nullopt;
-    return body;
-}
-
-bool ManifestFetch::read (juce::WebInputStream& web, juce::MemoryBlock& body)
+/** The body up to maxBodyBytes; false when the stream broke off. */
+bool readBody (juce::WebInputStream& web, juce::MemoryBlock& body)
 {
     char chunk[chunkBytes];
-    while (body.getSize() < static_cast<size_t> (maxBodyBytes))
+    while (body.getSize() < static_cast<size_t> (ManifestFetch::maxBodyBytes))
     {
-        const auto wanted = juce::jmin (chunkBytes, maxBodyBytes - static_cast<int> (body.getSize()));
+        const auto wanted = juce::jmin (chunkBytes, ManifestFetch::maxBodyBytes - static_cast<int> (body.getSize()));
         const auto got = web.read (chunk, wanted);
         if (got > 0)
             body.append (chunk, static_cast<size_t> (got));
@@ -79,6 +46,91 @@ bool ManifestFetch::read (juce::WebInputStream& web, juce::MemoryBlock& body)
             return web.isExhausted() && ! web.isError();
     }
     return true;
+}
+} // namespace
+
+/** One GET, shared by the download that waits for it and the detached thread that runs it and
+    owns its stream. Cancelling a stream does not wake a connect in progress (curl notices only
+    at its next time-out), so the waiter never joins that thread: it gives up, and the thread
+    ends on its own. */
+struct ManifestFetch::Connection
+{
+    juce::CriticalSection lock;
+    juce::WebInputStream* stream = nullptr; // while the thread uses it, under lock
+    bool abandoned = false;                 // under lock
+    bool finished = false;                  // under lock
+    std::optional<juce::MemoryBlock> body;  // under lock: a complete 200 answer
+    juce::WaitableEvent done;
+
+    void run (const juce::String& url)
+    {
+        juce::Thread::setCurrentThreadName ("Update connect"); // at most 15 characters on Linux
+        juce::WebInputStream web (juce::URL (url), false);
+        web.withConnectionTimeout (connectTimeoutMs).withNumRedirectsToFollow (0);
+        bool wanted = false;
+        {
+            const juce::ScopedLock sl (lock);
+            wanted = ! abandoned;
+            stream = wanted ? &web : nullptr;
+        }
+
+        juce::MemoryBlock bytes;
+        const bool complete = wanted && web.connect (nullptr) && web.getStatusCode() == 200 && readBody (web, bytes);
+        {
+            const juce::ScopedLock sl (lock);
+            stream = nullptr;
+            finished = true;
+            if (complete && ! abandoned)
+                body = std::move (bytes);
+        }
+        done.signal();
+    }
+
+    /** The body when the GET ended well; otherwise nothing, and a GET still running is cancelled
+        and left to end by itself. */
+    std::optional<juce::MemoryBlock> takeBody()
+    {
+        const juce::ScopedLock sl (lock);
+        if (! finished && ! abandoned)
+        {
+            // The thread may outlive the plug-in's unloading: its code has to stay.
+            platform::keepModuleLoaded();
+            if (stream != nullptr)
+                stream->cancel();
+        }
+        abandoned = true;
+        return std::move (body);
+    }
+};
+
+ManifestFetch::ManifestFetch (int budget) : budgetMs (budget) {}
+
+ManifestFetch::~ManifestFetch() = default;
+
+std::optional<juce::MemoryBlock> ManifestFetch::download (const juce::URL& url)
+{
+    auto started = std::make_shared<Connection>();
+    {
+        const juce::ScopedLock sl (lock);
+        if (cancelled)
+            return std::nullopt;
+        connection = started;
+    }
+
+    try
+    {
+        // Text, not the URL: copying a URL trips UBSan in JUCE 7.0.5.
+        std::thread ([started, text = url.toString (false)] { started->run (text); }).detach();
+        started->done.wait (budgetMs);
+    }
+    catch (const std::system_error&) // no thread to be had
+    {
+    }
+
+    auto body = started->takeBody();
+    const juce::ScopedLock sl (lock);
+    connection = nullptr;
+    return cancelled ? std::nullopt : std::move (body);
 }
 
 Manifest ManifestFetch::run (const juce::URL& url)
@@ -91,19 +143,17 @@ void ManifestFetch::cancel()
 {
     const juce::ScopedLock sl (lock);
     cancelled = true;
-    abortStream();
-}
-
-void ManifestFetch::abortStream()
-{
-    const juce::ScopedLock sl (lock);
-    if (stream != nullptr)
-        stream->cancel();
+    if (connection != nullptr)
+        connection->done.signal();
 }
 
 Manifest ManifestFetch::parse (const juce::MemoryBlock& body)
 {
-    const auto value = juce::JSON::parse (firstCharacters (body, maxCharacters));
+    const auto text = firstCharacters (body, maxCharacters);
+    if (! fitsJsonParser (text, maxManifestNesting))
+        return {};
+
+    const auto value = juce::JSON::parse (text);
     if (value.getDynamicObject() == nullptr) // an array counts as an object to var::isObject
         return {};
     return { true, value["version"].toString(), value["url"].toString(), value["notes"].toString() };

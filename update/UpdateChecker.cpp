@@ -2,7 +2,9 @@
 
 #include "library/SharedInstance.h"
 #include "platform/UrlLauncher.h"
+#include "platform/WholeFiles.h"
 #include "update/FetchThread.h"
+#include "update/UpdateState.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -52,6 +54,19 @@ juce::File updateFile()
     return options.getDefaultFile().getSiblingFile ("update.xml");
 }
 
+/** update.xml, when it is a regular file and its text passes updatestate::parse. */
+std::unique_ptr<juce::XmlElement> readStateFile (const juce::File& file)
+{
+    const auto bytes = readRegularFile (file, updatestate::maxFileBytes);
+    return bytes ? updatestate::parse (*bytes) : nullptr;
+}
+
+/** Whether a check at checked (0: never) happened within the last day before time. */
+bool checkedRecently (juce::int64 checked, juce::int64 time)
+{
+    return checked > 0 && checked <= time && time - checked < UpdateChecker::checkIntervalMs;
+}
+
 /** The leading digits of a version part, without leading zeros: compared as text, so no
     length of digit run overflows. */
 juce::String versionNumber (const juce::String& part)
@@ -65,7 +80,7 @@ juce::String versionNumber (const juce::String& part)
 
 UpdateChecker::UpdateChecker() : stateFile (updateFile())
 {
-    if (const auto xml = juce::parseXML (stateFile))
+    if (const auto xml = readStateFile (stateFile))
         applyResult (xml->getStringAttribute ("version"), xml->getStringAttribute ("url"),
                      xml->getStringAttribute ("notes"), false);
 }
@@ -83,12 +98,13 @@ void UpdateChecker::checkIfDue()
         return;
 
     const auto url = getManifestUrl();
-    const auto xml = juce::parseXML (stateFile);
-    const auto checked = xml != nullptr ? xml->getStringAttribute ("checked").getLargeIntValue() : 0;
     const auto time = now();
+    const auto* fetchThread = FetchThread::getInstanceWithoutCreating();
 
     // A "checked" time in the future (clock set back, damaged file) would hold off every check.
-    const bool due = checked > time || time - checked >= checkIntervalMs;
+    // The process's own last check counts too, for a state file that could not be written.
+    const bool due = ! checkedRecently (updatestate::checkedTime (readStateFile (stateFile).get()), time)
+                     && ! (fetchThread != nullptr && checkedRecently (fetchThread->lastCheck(), time));
     if (url.isEmpty() || ! due || ! FetchThread::getInstance()->start (url, &handleFetchResult))
         checking = false;
 }
@@ -134,13 +150,16 @@ void UpdateChecker::applyResult (const juce::String& version, const juce::String
     if (! save)
         return;
 
+    const auto checked = now();
+    FetchThread::getInstance()->rememberCheck (checked);
+
     juce::XmlElement xml ("OrvaneUpdate");
-    xml.setAttribute ("checked", juce::String (now()));
+    xml.setAttribute ("checked", juce::String (checked));
     xml.setAttribute ("version", getLatestVersion());
     xml.setAttribute ("url", valid ? url : juce::String());
     xml.setAttribute ("notes", getNotes());
     stateFile.getParentDirectory().createDirectory();
-    xml.writeTo (stateFile);
+    writeWholeFile (stateFile, xml.toString());
     sendChangeMessage();
 }
 

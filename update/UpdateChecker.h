@@ -25,8 +25,9 @@ public:
 
     static std::shared_ptr<UpdateChecker> getShared();
 
-    /** Starts a fetch when none is running, an update host is set and the last completed check
-        is 24 hours old or older (or lies in the future). */
+    /** Starts a fetch when none is running, an update host is set and the last completed check,
+        as update.xml and this process remember it, is 24 hours old or older (or lies in the
+        future). */
     void checkIfDue();
     bool isChecking() const noexcept { return checking.load(); }
 

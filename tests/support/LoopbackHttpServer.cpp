@@ -38,10 +38,10 @@ juce::URL LoopbackHttpServer::url (const juce::String& path) const
     return juce::URL ("http://127.0.0.1:" + juce::String (listener.getBoundPort()) + path);
 }
 
-bool LoopbackHttpServer::waitForRequests (int count, int timeoutMs) const
+bool LoopbackHttpServer::waitFor (const std::atomic<int>& counter, int count, int timeoutMs)
 {
     for (const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-         requests() < count; juce::Thread::sleep (5))
+         counter.load() < count; juce::Thread::sleep (5))
         if (juce::Time::getMillisecondCounter() > end)
             return false;
     return true;
@@ -64,7 +64,10 @@ void LoopbackHttpServer::run()
         if (listener.waitUntilReady (true, pollMs) <= 0)
             continue;
         if (std::unique_ptr<juce::StreamingSocket> client { listener.waitForNextConnection() })
+        {
+            ++connectionCount;
             serve (*client);
+        }
     }
 }
 
@@ -79,9 +82,10 @@ void LoopbackHttpServer::serve (juce::StreamingSocket& client)
             continue;
         if (client.read (&byte, 1, false) != 1)
             return;
+        ++byteCount;
         request += byte;
     }
-    ++requestCount;
+    const bool redirecting = ++requestCount == 1 && mode == Mode::redirect;
 
     if (mode == Mode::silent)
     {
@@ -90,8 +94,10 @@ void LoopbackHttpServer::serve (juce::StreamingSocket& client)
         return;
     }
 
-    const bool sized = mode == Mode::canned;
-    juce::String head = "HTTP/1.1 " + juce::String (status) + " Canned\r\nConnection: close\r\n";
+    const bool sized = mode == Mode::canned || mode == Mode::redirect;
+    juce::String head = "HTTP/1.1 " + juce::String (redirecting ? 302 : status) + " Canned\r\nConnection: close\r\n";
+    if (redirecting)
+        head << "Location: " << url ("/moved").toString (false) << "\r\n";
     if (sized)
         head << "Content-Length: " << juce::String (body.getSize()) << "\r\n";
     head << "\r\n";

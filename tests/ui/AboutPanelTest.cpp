@@ -81,27 +81,41 @@ TEST_F (AboutPanelTest, InfoScreenShowsVersionBuildFormatAndBadges)
 TEST_F (AboutPanelTest, ShowTakesTheUpdateLinkFromTheChecker)
 {
     const auto checker = orvane::UpdateChecker::getShared();
-    // 46 characters, the fourth of them two bytes long in UTF-8.
-    const auto notes = juce::String::fromUTF8 ("Caf\xc3\xa9 fixes, faster loading, new disks and more");
-    ASSERT_EQ (notes.length(), 46);
+    const juce::String tip = "Open the download page";
+    const auto longNotes = juce::String::repeatedString ("Faster loading, new disks. ", 7).substring (0, 190) + "END";
+    const auto u = [] (const char* utf8) { return juce::String::fromUTF8 (utf8); };
+    struct Case
+    {
+        juce::String version, notes, text, tooltip;
+    };
+    const Case cases[] = {
+        { "0.3.1", longNotes, "Version 0.3.1 is available: download", tip + "\n" + longNotes.trim() },
+        { "0.3.2", "", "Version 0.3.2 is available: download", tip },
+        // Controls become blanks; overrides, isolates and marks go.
+        { "0.3.1", u ("Caf\xc3\xa9\n\tfixes\x1b[2J \xe2\x80\xae" "evil\xe2\x80\xac \xe2\x81\xa6x\xe2\x81\xa9\xe2\x80\x8f\xc2\x85"),
+          "Version 0.3.1 is available: download", tip + u ("\nCaf\xc3\xa9  fixes [2J evil x") },
+        { "0.3.1234567890123456789", "", u ("Version 0.3.1234567\xe2\x80\xa6 is available: download"), tip },
+    };
 
-    checker->applyResult ("0.3.1", "https://orvane.example/get", notes, false);
-    about.show();
-    EXPECT_TRUE (about.isVisible());
-    EXPECT_TRUE (updateLink().isVisible());
-    EXPECT_EQ (updateLink().getButtonText(),
-               "Version 0.3.1 is available: download (" + notes.substring (0, 40) + ")");
-    EXPECT_EQ (updateLink().getButtonText().fromFirstOccurrenceOf ("(", false, false).length(), 41);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.version + " " + c.notes);
+        checker->applyResult (c.version, "https://orvane.example/get", c.notes, false);
+        about.show();
+        EXPECT_TRUE (updateLink().isVisible());
+        EXPECT_EQ (updateLink().getButtonText(), c.text);
+        EXPECT_EQ (updateLink().getTooltip(), c.tooltip);
 
-    checker->applyResult ("0.3.2", "https://orvane.example/get", "", false);
-    about.show();
-    EXPECT_EQ (updateLink().getButtonText(), "Version 0.3.2 is available: download");
+        // The link draws its text in one line, with an ellipsis where it would not fit.
+        const auto width = juce::Font (12.0f, juce::Font::bold).getStringWidthFloat (updateLink().getButtonText());
+        EXPECT_LE (width, (float) updateLink().getWidth() - 2.0f);
+    }
 
     // No update: the link hides and keeps its text.
     checker->applyResult ("0.3.0", "https://orvane.example/get", "", false);
     about.show();
     EXPECT_FALSE (updateLink().isVisible());
-    EXPECT_EQ (updateLink().getButtonText(), "Version 0.3.2 is available: download");
+    EXPECT_EQ (updateLink().getButtonText(), cases[3].text);
 }
 
 TEST_F (AboutPanelTest, EscapeAloneHides)

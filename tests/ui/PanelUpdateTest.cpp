@@ -1,5 +1,8 @@
 #include "ui/OrvanePanel.h"
 
+#include "ui/PanelArt.h"
+#include "ui/UpdatePlate.h"
+
 #include "platform/UrlLauncher.h"
 #include "plugin/ProcessorHarness.h"
 #include "update/UpdateCheckerFixture.h"
@@ -64,4 +67,16 @@ TEST_F (PanelUpdateTest, APlateClickOpensTheDownloadADragDoesNot)
 
     panel->updatePlate.mouseUp (releaseOn (panel->updatePlate, false));
     EXPECT_EQ (opened, juce::StringArray ("https://orvane.example/get"));
+}
+
+TEST (UpdatePlate, ALongVersionIsCutToFitTheFirstLine)
+{
+    const auto first = [] (const char* version) { return "UPDATE AVAILABLE: VERSION " + ui::shownVersion (version); };
+    EXPECT_EQ (first ("0.3.1"), "UPDATE AVAILABLE: VERSION 0.3.1");
+    EXPECT_EQ (first ("0.3.12345678"), "UPDATE AVAILABLE: VERSION 0.3.12345678");
+    EXPECT_EQ (first ("0.3.123456789"), juce::String::fromUTF8 ("UPDATE AVAILABLE: VERSION 0.3.1234567\xe2\x80\xa6"));
+
+    // The plate's text column on the panel: 250 - 1 - 24 - 8 pixels.
+    const auto longest = first ("9999999999999999999999999999");
+    EXPECT_LE (ui::panelFont (9.5f).getStringWidthFloat (longest), 217.0f);
 }

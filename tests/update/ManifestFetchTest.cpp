@@ -25,6 +25,12 @@ std::optional<juce::MemoryBlock> downloadBounded (ManifestFetch& fetch, const ju
     return pending.get();
 }
 
+/** The server's URL over https: a plain server never answers the handshake. */
+juce::URL httpsUrl (const LoopbackHttpServer& server)
+{
+    return juce::URL (server.url().toString (false).replace ("http://", "https://"));
+}
+
 juce::MemoryBlock bytesOf (const juce::String& text)
 {
     return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
@@ -54,7 +60,12 @@ TEST (ManifestFetch, FailuresGiveNoManifest)
         int status;
         juce::String body;
     };
-    for (const auto& c : { Case { "404", 404, object }, Case { "array", 200, "[]" }, Case { "text", 200, "<html>" } })
+    // Numbers JUCE's parser would overflow on are refused before it sees them.
+    for (const auto& c : { Case { "404", 404, object }, Case { "array", 200, "[]" }, Case { "text", 200, "<html>" },
+                           Case { "20 digits", 200, R"({"version":"0.3.1","size":12345678901234567890})" },
+                           Case { "19 digits", 200, R"({"version":"0.3.1","size":-9999999999999999999})" },
+                           Case { "exponent", 200, R"({"version":"0.3.1","size":1e999999999999})" },
+                           Case { "deep", 200, "{\"a\":" + juce::String::repeatedString ("[", 5000) } })
     {
         LoopbackHttpServer server (Mode::canned, c.status, c.body);
         ManifestFetch fetch;
@@ -63,6 +74,14 @@ TEST (ManifestFetch, FailuresGiveNoManifest)
 
     ManifestFetch fetch;
     EXPECT_FALSE (fetch.run (LoopbackHttpServer::refusedUrl()).ok) << "refused";
+}
+
+TEST (ManifestFetch, RefusesRedirects)
+{
+    LoopbackHttpServer server (Mode::redirect, 200, R"({"version":"0.3.1"})");
+    ManifestFetch fetch;
+    EXPECT_FALSE (fetch.run (server.url()).ok);
+    EXPECT_EQ (server.requests(), 1) << "the redirect is not followed";
 }
 
 TEST (ManifestFetch, StopsReadingAt16KiB)
@@ -78,27 +97,43 @@ TEST (ManifestFetch, StopsReadingAt16KiB)
 
 TEST (ManifestFetch, SlowOrSilentServersEndByTheBudget)
 {
-    // The trickle (200 bytes/s) stays above curl's own low-speed limit: only the budget ends it.
-    for (const auto mode : { Mode::trickle, Mode::silent })
+    // The trickle (200 bytes/s) stays above curl's own low-speed limit, and the stalled
+    // handshake within the 8 s connection time-out: only the budget ends them.
+    struct Case
     {
-        LoopbackHttpServer server (mode, 200, R"({"version":"0.3.1"}      )");
+        Mode mode;
+        bool https;
+    };
+    for (const auto c : { Case { Mode::trickle, false }, Case { Mode::silent, false }, Case { Mode::silent, true } })
+    {
+        LoopbackHttpServer server (c.mode, 200, R"({"version":"0.3.1"}      )");
         ManifestFetch fetch (500);
-        EXPECT_FALSE (downloadBounded (fetch, server.url()).has_value());
-        EXPECT_EQ (server.requests(), 1);
+        EXPECT_FALSE (downloadBounded (fetch, c.https ? httpsUrl (server) : server.url()).has_value());
+        EXPECT_EQ (server.connections(), 1);
     }
 }
 
-TEST (ManifestFetch, CancelEndsAStalledFetch)
+TEST (ManifestFetch, CancelEndsAStalledFetchAtOnce)
 {
-    LoopbackHttpServer server (Mode::silent);
-    ManifestFetch fetch; // the full budget: only cancel can end it in time
-    auto pending = std::async (std::launch::async, [&] { return fetch.download (server.url()); });
-    ASSERT_TRUE (server.waitForRequests (1, boundMs));
+    // Cancelling curl's stream does not wake a handshake in progress: curl notices only at its
+    // connection time-out.
+    constexpr int cancelBoundMs = 2000;
+    for (const bool https : { false, true })
+    {
+        SCOPED_TRACE (https ? "handshake" : "request");
+        LoopbackHttpServer server (Mode::silent);
+        ManifestFetch fetch; // the full budget: only cancel can end it in time
+        const auto url = https ? httpsUrl (server) : server.url();
+        auto pending = std::async (std::launch::async, [&] { return fetch.download (url); });
+        ASSERT_TRUE (server.waitForBytes (1, boundMs));
+        if (https)
+            juce::Thread::sleep (1500); // past curl's first short timers: it now sleeps until its time-out
 
-    fetch.cancel();
-    ASSERT_EQ (pending.wait_for (std::chrono::milliseconds (boundMs)), std::future_status::ready);
-    EXPECT_FALSE (pending.get().has_value());
-    EXPECT_FALSE (fetch.download (server.url()).has_value()) << "a cancelled fetch stays cancelled";
+        fetch.cancel();
+        ASSERT_EQ (pending.wait_for (std::chrono::milliseconds (cancelBoundMs)), std::future_status::ready);
+        EXPECT_FALSE (pending.get().has_value());
+        EXPECT_FALSE (fetch.download (url).has_value()) << "a cancelled fetch stays cancelled";
+    }
 }
 
 TEST (ManifestFetch, ParsesTheFirst4096CharactersNotBytes)

@@ -7,6 +7,8 @@
 
 #include <future>
 
+#include <sys/stat.h>
+
 using orvane::UpdateChecker;
 using Mode = LoopbackHttpServer::Mode;
 
@@ -235,21 +237,27 @@ TEST_F (UpdateCheckerTest, OneFetchAtATime)
 
 TEST_F (UpdateCheckerTest, DeletingTheFetchThreadCancelsAStalledFetch)
 {
-    LoopbackHttpServer server (Mode::silent);
-    UpdateChecker::setManifestUrl (server.url().toString (false));
-    const auto checker = UpdateChecker::getShared();
-    checker->checkIfDue();
-    ASSERT_TRUE (server.waitForRequests (1, boundMs));
-    ASSERT_TRUE (threadNames().contains ("Update check"));
+    // What unloading the plug-in does. A stalled handshake holds curl until its connection
+    // time-out (8 s); the deletion must not wait for it.
+    for (const bool https : { false, true })
+    {
+        SCOPED_TRACE (https ? "handshake" : "request");
+        LoopbackHttpServer server (Mode::silent);
+        UpdateChecker::setManifestUrl (server.url().toString (false).replace ("http://", https ? "https://" : "http://"));
+        const auto checker = UpdateChecker::getShared();
+        checker->checkIfDue();
+        ASSERT_TRUE (server.waitForBytes (1, boundMs));
+        ASSERT_TRUE (threadNames().contains ("Update check"));
 
-    // Well inside the 15 s budget: the destructor cancels the stream rather than outwaiting it.
-    auto deleted = std::async (std::launch::async, [] { orvane::FetchThread::deleteInstance(); });
-    ASSERT_EQ (deleted.wait_for (std::chrono::milliseconds (5000)), std::future_status::ready);
+        auto deleted = std::async (std::launch::async, [] { orvane::FetchThread::deleteInstance(); });
+        ASSERT_EQ (deleted.wait_for (std::chrono::milliseconds (2000)), std::future_status::ready);
 
-    EXPECT_FALSE (threadNames().contains ("Update check"));
-    pumpMessagesFor (200);
-    EXPECT_TRUE (checker->isChecking()) << "no result is handled once the thread's owner is gone";
-    EXPECT_FALSE (stateFile().exists());
+        // The system lists a joined thread a little longer.
+        EXPECT_TRUE (pumpMessagesUntil ([] { return ! threadNames().contains ("Update check"); }, boundMs));
+        pumpMessagesFor (200);
+        EXPECT_TRUE (checker->isChecking()) << "no result is handled once the thread's owner is gone";
+        EXPECT_FALSE (stateFile().exists());
+    }
 }
 
 TEST_F (UpdateCheckerTest, AResultAfterEveryCheckerWentGoesToANewOne)
@@ -260,4 +268,86 @@ TEST_F (UpdateCheckerTest, AResultAfterEveryCheckerWentGoesToANewOne)
 
     ASSERT_TRUE (pumpMessagesUntil ([&] { return stateFile().exists(); }, boundMs));
     EXPECT_TRUE (UpdateChecker::getShared()->isUpdateAvailable());
+}
+
+TEST_F (UpdateCheckerTest, ReadsOnlyASaneStateFile)
+{
+    const auto recent = epoch - day / 2;
+    const auto stateWith = [] (const juce::String& checked, const juce::String& tail = {}) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<OrvaneUpdate checked=\"" + checked
+               + "\" version=\"0.3.1\" url=\"https://orvane.example/get\" notes=\"" + tail + "\"/>";
+    };
+    const auto nested = [&] (int depth) {
+        return "<OrvaneUpdate checked=\"" + juce::String (recent)
+               + "\" version=\"0.3.1\" url=\"https://orvane.example/get\">"
+               + juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth)
+               + "</OrvaneUpdate>";
+    };
+    const auto fifo = [] (const juce::File& file) { return mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0; };
+    const auto linkToZero = [] (const juce::File& file) { return juce::File ("/dev/zero").createSymbolicLink (file, true); };
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+        bool known; // the update is taken from the file
+        bool due;   // the check time is not
+    };
+    const auto text = [] (juce::String content) {
+        return [content] (const juce::File& file) { return file.replaceWithText (content, false, false, nullptr); };
+    };
+    const Case cases[] = {
+        { "plain", text (stateWith (juce::String (recent))), true, false },
+        { "shallow", text (nested (2)), true, false },
+        { "nested", text (nested (200)), false, true },
+        { "large", text (stateWith (juce::String (recent), juce::String::repeatedString ("n", 100'000))), false, true },
+        { "INT64_MIN", text (stateWith ("-9223372036854775808")), true, true },
+        { "20 digits", text (stateWith ("18000000000000000000")), true, true },
+        { "plus sign", text (stateWith ("+" + juce::String (recent))), true, true },
+        { "instruction inside", text (nested (0).replace ("</OrvaneUpdate>", "<?" "?>e=\"1")), false, true }, // JUCE's reader loops
+        { "fifo", fifo, false, true },
+        { "link to /dev/zero", linkToZero, false, true },
+    };
+
+    LoopbackHttpServer server (Mode::silent);
+    UpdateChecker::setManifestUrl (server.url().toString (false));
+    useClock (epoch);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        orvane::FetchThread::deleteInstance();
+        stateFile().getParentDirectory().createDirectory();
+        ASSERT_TRUE (c.make (stateFile()));
+
+        // On a thread left behind if it blocks, so a read that never ends fails here.
+        auto result = std::make_shared<std::promise<std::pair<bool, bool>>>();
+        auto opened = result->get_future();
+        std::thread ([result] {
+            UpdateChecker checker;
+            checker.checkIfDue();
+            result->set_value ({ checker.isUpdateAvailable(), checker.isChecking() });
+        }).detach();
+        ASSERT_EQ (opened.wait_for (std::chrono::milliseconds (boundMs)), std::future_status::ready);
+        const auto [known, fetching] = opened.get();
+        EXPECT_EQ (known, c.known);
+        EXPECT_EQ (fetching, c.due);
+        stateFile().deleteFile();
+    }
+}
+
+TEST_F (UpdateCheckerTest, AnUnwritableStateFileStillCountsTheCheckForTheProcess)
+{
+    LoopbackHttpServer server (Mode::canned, 200, manifest);
+    UpdateChecker::setManifestUrl (server.url().toString (false));
+    useClock (epoch);
+    ASSERT_TRUE (stateFile().createDirectory()); // no file can be written there
+
+    for (int opening = 0; opening < 2; ++opening) // each with a checker of its own
+    {
+        const auto checker = UpdateChecker::getShared();
+        checker->checkIfDue();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! checker->isChecking(); }, boundMs));
+    }
+    EXPECT_EQ (server.requests(), 1);
+    EXPECT_TRUE (stateFile().isDirectory());
 }
