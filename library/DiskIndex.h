@@ -85,8 +85,10 @@ public:
 
     static constexpr int searchHitLimit = 300;
 
-private:
+protected:
     void run() override;
+
+private:
     void stopScan();
     /** A volume's names in lower case, one by one and joined: a volume whose joined names
         lack a word is passed over without looking at each name. */

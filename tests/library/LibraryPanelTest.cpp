@@ -286,6 +286,7 @@ TEST (LibraryPanel, TypingInTheSearchBoxStartsTheCountdown)
 {
     PanelRig rig;
     auto& overlay = rig.panel.library;
+    overlay.stopTimer(); // a tick would move the countdown on
     EXPECT_EQ (overlay.searchCountdown, 0);
     overlay.searchBox.setText ("piano", true);
     EXPECT_TRUE (orvane::test::pumpMessagesUntil ([&overlay] { return overlay.searchCountdown == 3; }, 5000));

@@ -1,5 +1,6 @@
 #include "library/LibraryPanel.h"
 
+#include "library/HeldDiskIndex.h"
 #include "support/LcdTextReader.h"
 #include "support/MemoryImageBuilder.h"
 #include "support/MessagePump.h"
@@ -30,7 +31,7 @@ Bytes floppy (const std::vector<std::string>& tones, const std::vector<std::stri
 }
 
 /** areaCount areas "A<n>" in one volume, all on one decodable data block: scanning it
-    decodes every area, so the scan outlasts the rebuild that follows its start. */
+    decodes every area. */
 Bytes manyAreas (int areaCount)
 {
     constexpr auto data = VolumeImageBuilder::firstDataSector;
@@ -85,6 +86,8 @@ protected:
 
     void TearDown() override
     {
+        if (held != nullptr)
+            held->release();
         waitForScan();
         rig.reset();
         tree.deleteRecursively();
@@ -95,7 +98,11 @@ protected:
     {
         rig = std::make_unique<PanelRig>();
         overlay = &rig->panel.library;
+        held = nullptr;
     }
+
+    /** Scans wait at their start until release(). */
+    void holdScans() { held = &orvane::test::HeldDiskIndex::installIn (*overlay); }
 
     void write (const juce::String& relativePath, const Bytes& bytes) const
     {
@@ -150,11 +157,14 @@ protected:
     const juce::File disks = tree.getChildFile ("DISKS");
     std::unique_ptr<PanelRig> rig;
     ui::LibraryPanel* overlay = nullptr;
+    orvane::test::HeldDiskIndex* held = nullptr;
 };
 } // namespace
 
 TEST_F (LibrarySearch, TypedQuerySearchesAfterTheCountdownAndShowsTheHitsUnderTheFolderWhenTheScanEnds)
 {
+    holdScans();
+    overlay->stopTimer(); // the test ticks it
     overlay->enterFolder (disks);
     overlay->searchBox.setText ("  Violin ", true);
     ASSERT_TRUE (pumpMessagesUntil ([this] { return overlay->searchCountdown == 3; }));
@@ -171,6 +181,7 @@ TEST_F (LibrarySearch, TypedQuerySearchesAfterTheCountdownAndShowsTheHitsUnderTh
     EXPECT_EQ (texts(), lines ({ "../ (BACK)", "INDEXING DISKS..." }));
     EXPECT_EQ (overlay->rows[1].type, RowType::message);
 
+    held->release();
     ASSERT_TRUE (waitForScan());
     // In index order, the accented folder's disk among them.
     const auto expected = lines ({
@@ -209,6 +220,7 @@ TEST_F (LibrarySearch, TypedQuerySearchesAfterTheCountdownAndShowsTheHitsUnderTh
 TEST_F (LibrarySearch, StatusLineCountsTheScannedFilesWhileTheScanRunsThenShowsTheStoredMessageAgain)
 {
     write ("DISKS/Many.img", manyAreas (200));
+    holdScans();
     overlay->enterFolder (disks);
     overlay->setStatus ("STORED");
 
@@ -220,6 +232,7 @@ TEST_F (LibrarySearch, StatusLineCountsTheScannedFilesWhileTheScanRunsThenShowsT
     EXPECT_TRUE (statusLine1().endsWith (" FILES...")) << statusLine1();
     EXPECT_EQ (overlay->statusMessage, "STORED");
 
+    held->release();
     ASSERT_TRUE (waitForScan());
     EXPECT_EQ (statusLine1(), "STORED");
     EXPECT_EQ (overlay->rows.size(), 201u);
@@ -256,12 +269,14 @@ TEST_F (LibrarySearch, DriveListStartsNoScanAndShowsStoredHitsOrNoMatches)
 TEST_F (LibrarySearch, QueryDuringAScanOfAnotherFolderLeavesItAndAFreshIndexShowsStoredHitsAtOnce)
 {
     write ("BIG/Many.img", manyAreas (200));
+    holdScans();
     overlay->enterFolder (tree.getChildFile ("BIG"));
     search ("bigtone");
     overlay->enterFolder (disks);
-    ASSERT_TRUE (overlay->diskIndex->isScanning()) << "the scan of BIG ended too soon";
+    ASSERT_TRUE (overlay->diskIndex->isScanning());
     search ("violin");
     EXPECT_EQ (texts(), lines ({ "../ (BACK)", "INDEXING DISKS..." }));
+    held->release();
     ASSERT_TRUE (waitForScan());
     EXPECT_EQ (texts(), lines ({ "../ (BACK)", "NO MATCHES" })) << "DISKS was scanned";
 
