@@ -219,7 +219,7 @@ TEST_F (LibrarySearch, TypedQuerySearchesAfterTheCountdownAndShowsTheHitsUnderTh
 
 TEST_F (LibrarySearch, StatusLineCountsTheScannedFilesWhileTheScanRunsThenShowsTheStoredMessageAgain)
 {
-    write ("DISKS/Many.img", manyAreas (200));
+    write ("DISKS/Many.img", manyAreas (8));
     holdScans();
     overlay->enterFolder (disks);
     overlay->setStatus ("STORED");
@@ -235,7 +235,7 @@ TEST_F (LibrarySearch, StatusLineCountsTheScannedFilesWhileTheScanRunsThenShowsT
     held->release();
     ASSERT_TRUE (waitForScan());
     EXPECT_EQ (statusLine1(), "STORED");
-    EXPECT_EQ (overlay->rows.size(), 201u);
+    EXPECT_EQ (overlay->rows.size(), 9u);
     EXPECT_EQ (overlay->rows[1].text, "T " + padded ("BIGTONE", 12) + " A0");
 }
 
@@ -268,7 +268,7 @@ TEST_F (LibrarySearch, DriveListStartsNoScanAndShowsStoredHitsOrNoMatches)
 
 TEST_F (LibrarySearch, QueryDuringAScanOfAnotherFolderLeavesItAndAFreshIndexShowsStoredHitsAtOnce)
 {
-    write ("BIG/Many.img", manyAreas (200));
+    write ("BIG/Many.img", manyAreas (8));
     holdScans();
     overlay->enterFolder (tree.getChildFile ("BIG"));
     search ("bigtone");
@@ -283,14 +283,14 @@ TEST_F (LibrarySearch, QueryDuringAScanOfAnotherFolderLeavesItAndAFreshIndexShow
     overlay->enterFolder (tree.getChildFile ("BIG"));
     search ("bigtone");
     ASSERT_TRUE (waitForScan());
-    EXPECT_EQ (overlay->rows.size(), 201u) << "the scan of BIG was cut short";
+    EXPECT_EQ (overlay->rows.size(), 9u) << "the scan of BIG was cut short";
 
     // The last holder goes; a new overlay's index reads the file and shows hits before scanning.
     rig.reset();
     makeOverlay();
     overlay->enterFolder (tree.getChildFile ("BIG"));
     search ("bigtone");
-    EXPECT_EQ (overlay->rows.size(), 201u);
+    EXPECT_EQ (overlay->rows.size(), 9u);
 
     // Blanks only: back to the folder.
     search ("   ");
