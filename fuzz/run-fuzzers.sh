@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Runs every fuzzer of a built tree for a bounded time on its seed corpus and its
-# growing corpus, and prints each one's final statistics.
+# growing corpus, as many side by side as there are cores, and prints each one's
+# final statistics.
 # Usage: fuzz/run-fuzzers.sh <build folder> <seconds per fuzzer>
 set -euo pipefail
 build="$1"
 seconds="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 fuzz="$build/fuzz"
+names=(floppy_image disk_image sound_memory memory_operations processor_state disk_index settings_file update_files)
 
 # Largest input per fuzzer: a whole HFE floppy; a volume with one area in raw CD sectors;
 # one memory image; 8 argument bytes and two memory images; a saved state; an index file;
@@ -22,21 +24,39 @@ declare -A maxLength=(
     [update_files]=65536
 )
 
-failed=0
-for name in floppy_image disk_image sound_memory memory_operations processor_state disk_index settings_file update_files; do
-    corpus="$fuzz/corpus/$name"
-    artifacts="$fuzz/artifacts/$name/"
+# Runs one fuzzer into its log and leaves its exit status beside it.
+fuzzOne() {
+    local name="$1"
+    local corpus="$fuzz/corpus/$name"
+    local artifacts="$fuzz/artifacts/$name/"
     mkdir -p "$corpus" "$artifacts"
 
-    options=(-max_total_time="$seconds" -max_len="${maxLength[$name]}" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1
-             -artifact_prefix="$artifacts")
+    local options=(-max_total_time="$seconds" -max_len="${maxLength[$name]}" -timeout=30 -rss_limit_mb=4096
+                   -print_final_stats=1 -artifact_prefix="$artifacts")
     if [ -f "$here/$name.dict" ]; then
         options+=(-dict="$here/$name.dict")
     fi
 
+    local status=0
+    "$fuzz/fuzz_$name" "${options[@]}" "$corpus" "$fuzz/seeds/$name" >"$fuzz/fuzz_$name.log" 2>&1 || status=$?
+    echo "$status" >"$fuzz/fuzz_$name.status"
+}
+
+slots="$(nproc)"
+for name in "${names[@]}"; do
+    rm -f "$fuzz/fuzz_$name.status"
+    while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do
+        wait -n || true
+    done
+    fuzzOne "$name" &
+done
+wait
+
+failed=0
+for name in "${names[@]}"; do
     echo "== fuzz_$name for ${seconds}s"
     log="$fuzz/fuzz_$name.log"
-    if ! "$fuzz/fuzz_$name" "${options[@]}" "$corpus" "$fuzz/seeds/$name" >"$log" 2>&1; then
+    if [ "$(cat "$fuzz/fuzz_$name.status" 2>/dev/null)" != 0 ]; then
         failed=1
         tail -n 60 "$log"
     fi

@@ -107,9 +107,12 @@ public:
 
     static constexpr int searchHitLimit = 300;
 
+protected:
+    /** One scan of root; ends at its next file when a stop or another scan is asked. */
+    virtual void scan (const juce::File& root);
+
 private:
     void run() override;
-    void scan (const juce::File& root);
     /** The thread is to end, or another scan was asked for. */
     bool stopAsked() const;
     /** Stores or drops (nothing) the path's entry, under the lock; noted for the next save. */

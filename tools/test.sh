@@ -6,23 +6,23 @@ bash tools/deps.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug
 cmake --build build -j "$(nproc)"
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+# A test without a limit of its own gets this one: a hang fails that test, not the whole run.
+timeout=300
+ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout "$timeout"
 
 # The core and plug-in tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then every fuzzer for a bounded time, in a clang tree of their own. Coverage
-# instrumentation (fuzzer-no-link) covers the code under test, not just the fuzzers.
+# instrumentation covers the code the fuzzers link, not just the fuzzers (fuzz/CMakeLists.txt).
 # Debug keeps the assertions; -O2 (JUCE's modules too) lets a fuzzer try inputs by the thousand.
-# The coverage ignore list keeps per-sample and per-bit loops out of the instrumentation.
 sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-coverage="-fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=$PWD/fuzz/coverage-ignore.txt"
-CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug \
+CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DORVANE_FUZZ_COVERAGE=ON \
     -DCMAKE_C_FLAGS="$sanitizers -O2" \
-    -DCMAKE_CXX_FLAGS="$sanitizers $coverage -O2" \
+    -DCMAKE_CXX_FLAGS="$sanitizers -O2" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
 cmake --build build-sanitize --target core_tests plugin_tests panel_window_tests panel_snapshot fuzzers -j "$(nproc)"
 # Only the two suites above are built here; the others would show up as "NOT_BUILT".
-ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)" -E '_NOT_BUILT$'
+ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)" --timeout "$timeout" -E '_NOT_BUILT$'
 bash fuzz/run-fuzzers.sh build-sanitize 60
 
 # The audio thread against the message thread under ThreadSanitizer: only the one binary.

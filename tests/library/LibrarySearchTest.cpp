@@ -1,5 +1,6 @@
 #include "library/LibraryPanel.h"
 
+#include "library/HeldDiskIndex.h"
 #include "support/LcdTextReader.h"
 #include "support/MemoryImageBuilder.h"
 #include "support/MessagePump.h"
@@ -30,7 +31,7 @@ Bytes floppy (const std::vector<std::string>& tones, const std::vector<std::stri
 }
 
 /** areaCount areas "A<n>" in one volume, all on one decodable data block: scanning it
-    decodes every area, so the scan outlasts the rebuild that follows its start. */
+    decodes every area. */
 Bytes manyAreas (int areaCount)
 {
     constexpr auto data = VolumeImageBuilder::firstDataSector;
@@ -86,6 +87,8 @@ protected:
 
     void TearDown() override
     {
+        if (held != nullptr)
+            held->release();
         waitForScan();
         rig.reset();
         tree.deleteRecursively();
@@ -96,7 +99,11 @@ protected:
     {
         rig = std::make_unique<PanelRig>();
         overlay = &rig->panel.library;
+        held = nullptr;
     }
+
+    /** Scans wait at their start until release(). */
+    void holdScans() { held = &orvane::test::HeldDiskIndex::installIn (*overlay); }
 
     void write (const juce::String& relativePath, const Bytes& bytes) const
     {
@@ -156,11 +163,14 @@ protected:
     const juce::File disks = tree.getChildFile ("DISKS");
     std::unique_ptr<PanelRig> rig;
     ui::LibraryPanel* overlay = nullptr;
+    orvane::test::HeldDiskIndex* held = nullptr;
 };
 } // namespace
 
 TEST_F (LibrarySearch, TypedQuerySearchesAfterTheCountdownAndShowsTheHitsUnderTheFolderWhenTheScanEnds)
 {
+    holdScans();
+    overlay->stopTimer(); // the test ticks it
     overlay->enterFolder (disks);
     overlay->searchBox.setText ("  Violin ", true);
     ASSERT_TRUE (pumpMessagesUntil ([this] { return overlay->searchCountdown == 3; }));
@@ -177,6 +187,7 @@ TEST_F (LibrarySearch, TypedQuerySearchesAfterTheCountdownAndShowsTheHitsUnderTh
     EXPECT_EQ (texts(), lines ({ "../ (BACK)", "INDEXING DISKS..." }));
     EXPECT_EQ (overlay->rows[1].type, RowType::message);
 
+    held->release();
     ASSERT_TRUE (waitForScan());
     // In index order, the accented folder's disk among them.
     const auto expected = lines ({
@@ -214,7 +225,8 @@ TEST_F (LibrarySearch, TypedQuerySearchesAfterTheCountdownAndShowsTheHitsUnderTh
 
 TEST_F (LibrarySearch, StatusLineCountsTheScannedFilesWhileTheScanRunsThenShowsTheStoredMessageAgain)
 {
-    write ("DISKS/Many.img", manyAreas (200));
+    write ("DISKS/Many.img", manyAreas (8));
+    holdScans();
     overlay->enterFolder (disks);
     overlay->setStatus ("STORED");
 
@@ -226,9 +238,10 @@ TEST_F (LibrarySearch, StatusLineCountsTheScannedFilesWhileTheScanRunsThenShowsT
     EXPECT_TRUE (statusLine1().endsWith (" FILES...")) << statusLine1();
     EXPECT_EQ (overlay->statusMessage, "STORED");
 
+    held->release();
     ASSERT_TRUE (waitForScan());
     EXPECT_EQ (statusLine1(), "STORED");
-    EXPECT_EQ (overlay->rows.size(), 201u);
+    EXPECT_EQ (overlay->rows.size(), 9u);
     EXPECT_EQ (overlay->rows[1].text, "T " + padded ("BIGTONE", 12) + " A0");
 }
 
@@ -261,27 +274,32 @@ TEST_F (LibrarySearch, DriveListStartsNoScanAndShowsStoredHitsOrNoMatches)
 
 TEST_F (LibrarySearch, QueryDuringAScanOfAnotherFolderScansThisOneAndAFreshIndexShowsStoredHits)
 {
-    write ("BIG/Many.img", manyAreas (200));
+    write ("BIG/Many.img", manyAreas (8));
+    holdScans();
     overlay->enterFolder (tree.getChildFile ("BIG"));
     search ("bigtone");
     overlay->enterFolder (disks);
-    ASSERT_TRUE (overlay->diskIndex->isScanning()) << "the scan of BIG ended too soon";
+    ASSERT_TRUE (overlay->diskIndex->isScanning());
     search ("violin");
     EXPECT_EQ (overlay->diskIndex->getScanRoot(), disks);
+    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "INDEXING DISKS..." }));
+    held->release();
     ASSERT_TRUE (waitForScan());
     EXPECT_EQ (overlay->rows.size(), 6u) << "DISKS was not scanned";
 
     // A folder inside the running scan's root leaves that scan alone.
     tree.getChildFile ("BIG/Many.img")
         .setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::hours (1));
+    held->hold();
     overlay->enterFolder (tree);
     search ("bigtone");
-    ASSERT_TRUE (overlay->diskIndex->isScanning()) << "the scan of the tree ended too soon";
+    ASSERT_TRUE (overlay->diskIndex->isScanning());
     overlay->enterFolder (tree.getChildFile ("BIG"));
     search ("bigtone");
     EXPECT_EQ (overlay->diskIndex->getScanRoot(), tree);
+    held->release();
     ASSERT_TRUE (waitForScan());
-    EXPECT_EQ (overlay->rows.size(), 201u);
+    EXPECT_EQ (overlay->rows.size(), 9u) << "the scan of BIG was cut short";
 
     // The index outlives the overlay; one read again from the file shows the hits, the read first.
     rig.reset();
@@ -291,7 +309,7 @@ TEST_F (LibrarySearch, QueryDuringAScanOfAnotherFolderScansThisOneAndAFreshIndex
     search ("bigtone");
     if (! overlay->diskIndex->isLoaded())
         EXPECT_EQ (texts(), lines ({ "../ (BACK)", readingText }));
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return overlay->rows.size() == 201u; }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return overlay->rows.size() == 9u; }));
 
     // Blanks only: back to the folder.
     search ("   ");

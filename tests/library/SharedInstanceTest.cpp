@@ -33,6 +33,7 @@ TEST (SharedInstance, OneObjectWhileHeldAndANewOneAfterRelease)
 TEST (SharedInstance, RacingThreadsBuildOne)
 {
     constexpr int threadCount = 8;
+    Counted::built = 0; // a repeated run starts again from none
     std::atomic<int> waiting { threadCount };
     std::vector<std::shared_ptr<Counted>> got (threadCount);
     std::vector<std::thread> threads;

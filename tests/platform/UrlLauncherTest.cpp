@@ -45,7 +45,8 @@ TEST (UrlLauncher, OpensOnlyPlainUrlText)
 #if JUCE_LINUX
 namespace
 {
-/** This process's children as their state letters ('Z' for one that ended and was not reaped). */
+/** This process's xdg-open children as their state letters ('Z' for one that ended and was not
+    reaped). Children other tests of the process left behind are not the opener's. */
 juce::String childStates()
 {
     juce::String states;
@@ -58,9 +59,10 @@ juce::String childStates()
         // The files of /proc report no size, which JUCE's readers take as empty.
         std::ifstream stat (entry.getChildFile ("stat").getFullPathName().toStdString());
         const std::string line ((std::istreambuf_iterator<char> (stat)), std::istreambuf_iterator<char>());
-        const auto fields = juce::StringArray::fromTokens (
-            juce::String (line).fromLastOccurrenceOf (")", false, false).trim(), true);
-        if (fields.size() > 1 && fields[1] == self)
+        const juce::String text (line);
+        const auto name = text.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
+        const auto fields = juce::StringArray::fromTokens (text.fromLastOccurrenceOf (")", false, false).trim(), true);
+        if (name == "xdg-open" && fields.size() > 1 && fields[1] == self)
             states << fields[0];
     }
     return states;

@@ -12,20 +12,19 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace orvane::test
 {
-/** Runs the message loop until done() holds, at most maxMessages messages and
-    timeoutMs milliseconds. Returns done(). Stands in for runDispatchLoopUntil,
-    which does not exist with modal loops off. */
-inline bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs = 20000, int maxMessages = 100000)
+/** Runs the message loop until done() holds or timeoutMs pass; returns done(). Stands in
+    for runDispatchLoopUntil, which does not exist with modal loops off.
+    JUCE hands over messages in batches (on Linux, all that are queued at once), and done() is
+    checked between batches: wait for states that last, since one that comes and goes within a
+    batch (a counter a timer moves on) can be missed. */
+inline bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs = 20000)
 {
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
 
-    for (int handled = 0; ! done() && handled < maxMessages && juce::Time::getMillisecondCounter() < end;)
-    {
-        if (juce::dispatchNextMessageOnSystemQueue (true))
-            ++handled;
-        else
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
-    }
+
     return done();
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 using orvane::test::MemoryImageBuilder;
@@ -16,6 +18,8 @@ struct SnapshotRun
     juce::String output;
 };
 
+/** Runs the tool; one that has not ended after 180 s is killed and leaves exitCode at -1.
+    The output is read beside the wait, so neither a silent hang nor a full pipe holds it up. */
 SnapshotRun runSnapshot (juce::StringArray args)
 {
     args.insert (0, ORVANE_PANEL_SNAPSHOT);
@@ -23,9 +27,19 @@ SnapshotRun runSnapshot (juce::StringArray args)
     SnapshotRun run;
     if (child.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
     {
-        run.output = child.readAllProcessOutput();
+        juce::MemoryOutputStream output;
+        std::thread reader ([&child, &output]
+        {
+            char buffer[4096];
+            for (int got; (got = child.readProcessOutput (buffer, (int) sizeof (buffer))) > 0;)
+                output.write (buffer, (size_t) got);
+        });
         if (child.waitForProcessToFinish (180000))
             run.exitCode = static_cast<int> (child.getExitCode());
+        else
+            child.kill(); // closes the pipe, which ends the reader
+        reader.join();
+        run.output = output.toString();
     }
     return run;
 }
