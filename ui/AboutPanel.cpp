@@ -89,7 +89,7 @@ AboutPanel::AboutPanel (juce::AudioProcessor::WrapperType wrapperType)
 {
     addAndMakeVisible (info);
     addAndMakeVisible (closeKey);
-    closeKey.onClick = [this] { setVisible (false); };
+    closeKey.onClick = [this] { close(); };
 
     updateLink.setFont (juce::Font (12.0f, juce::Font::bold), false, juce::Justification::centredLeft);
     updateLink.setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xFFFFC46A));
@@ -124,9 +124,19 @@ void AboutPanel::show()
     }
     updateLink.setVisible (available);
 
+    if (! isVisible())
+        focusBeforeShowing = getCurrentlyFocusedComponent();
     repaint();
     setVisible (true);
     toFront (true); // and takes the keyboard focus
+}
+
+void AboutPanel::close()
+{
+    // Hiding alone hands the focus to the panel's first focusable child.
+    if (hasKeyboardFocus (true) && focusBeforeShowing != nullptr && focusBeforeShowing->isShowing())
+        focusBeforeShowing->grabKeyboardFocus();
+    setVisible (false);
 }
 
 juce::Rectangle<int> AboutPanel::cardBounds() const
@@ -137,7 +147,7 @@ juce::Rectangle<int> AboutPanel::cardBounds() const
 void AboutPanel::mouseDown (const juce::MouseEvent& event)
 {
     if (! cardBounds().contains (event.getPosition()))
-        setVisible (false);
+        close();
 }
 
 bool AboutPanel::keyPressed (const juce::KeyPress& key)
@@ -147,7 +157,7 @@ bool AboutPanel::keyPressed (const juce::KeyPress& key)
         || modifiers.isAltDown())
         return false;
 
-    setVisible (false);
+    close();
     return true;
 }
 

@@ -39,6 +39,8 @@ public:
 
     /** Takes the update link from the checker, then opens and focuses the overlay. */
     void show();
+    /** Hides the overlay, giving the keyboard focus back to what had it before show(). */
+    void close();
 
     juce::Rectangle<int> cardBounds() const;
 
@@ -62,6 +64,7 @@ private:
 
     InfoLcd info;
     Keycap closeKey { "CLOSE", false };
+    juce::Component::SafePointer<juce::Component> focusBeforeShowing;
     std::shared_ptr<orvane::UpdateChecker> updateChecker;
     Link updateLink;
     Link contactLink;

@@ -43,7 +43,11 @@ struct FocusedEditor
     /** Clicks the centre of a component of the panel. */
     void click (juce::Component& target)
     {
-        const auto point = editor.getLocalPoint (&target, target.getLocalBounds().getCentre().toFloat());
+        clickAt (editor.getLocalPoint (&target, target.getLocalBounds().getCentre().toFloat()));
+    }
+
+    void clickAt (juce::Point<float> point)
+    {
         for (auto buttons : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
             editor.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, point, buttons,
                                                 juce::MouseInputSource::defaultPressure,
@@ -122,6 +126,35 @@ TEST (KeyboardFocusWindow, ClosingTheLibraryGivesTheFocusBackToTheScreenThatHadI
 
         c.close (e);
         ASSERT_FALSE (e.library.isVisible()) << c.how;
+        EXPECT_TRUE (e.focusReaches (e.panel.middleLcd)) << c.how << ": " << focusedName();
+    }
+}
+
+TEST (KeyboardFocusWindow, ClosingTheAboutCardGivesTheFocusBackToTheScreenThatHadIt)
+{
+    const struct
+    {
+        const char* how;
+        std::function<void (FocusedEditor&)> close;
+    } closes[] = {
+        { "Escape", [] (FocusedEditor& e) { e.press (juce::KeyPress::escapeKey); } },
+        { "a click beside the card", [] (FocusedEditor& e)
+          {
+              auto& about = e.panel.aboutPanel;
+              e.clickAt (e.editor.getLocalPoint (&about, about.cardBounds().getTopLeft().toFloat() - juce::Point<float> (5.0f, 5.0f)));
+          } },
+    };
+
+    FocusedEditor e;
+    for (const auto& c : closes)
+    {
+        e.click (e.panel.middleLcd);
+        ASSERT_TRUE (e.focusReaches (e.panel.middleLcd)) << c.how;
+        e.click (e.panel.aboutKey);
+        ASSERT_TRUE (e.focusReaches (e.panel.aboutPanel)) << c.how;
+
+        c.close (e);
+        ASSERT_FALSE (e.panel.aboutPanel.isVisible()) << c.how;
         EXPECT_TRUE (e.focusReaches (e.panel.middleLcd)) << c.how << ": " << focusedName();
     }
 }
