@@ -105,40 +105,27 @@ TEST (KeyboardFocusWindow, KeycapClicksLeaveTheKeysWithTheScreens)
     EXPECT_EQ (e.library.browserList.selectedRow, 0);
 }
 
-TEST (KeyboardFocusWindow, ClosingTheLibraryGivesTheFocusBackToTheScreenThatHadIt)
+TEST (KeyboardFocusWindow, ClosingAnOverlayGivesTheFocusBackToTheScreenThatHadIt)
 {
+    const auto pressEscape = [] (FocusedEditor& e) { e.press (juce::KeyPress::escapeKey); };
     const struct
     {
         const char* how;
+        std::function<juce::Component& (FocusedEditor&)> open; // returns what takes the focus
+        std::function<juce::Component& (FocusedEditor&)> overlay;
         std::function<void (FocusedEditor&)> close;
     } closes[] = {
-        { "Escape", [] (FocusedEditor& e) { e.press (juce::KeyPress::escapeKey); } },
-        { "CLOSE", [] (FocusedEditor& e) { e.click (e.library.closeKey); } },
-    };
-
-    FocusedEditor e;
-    for (const auto& c : closes)
-    {
-        e.click (e.panel.middleLcd);
-        ASSERT_TRUE (e.focusReaches (e.panel.middleLcd)) << c.how;
-        e.click (e.panel.libraryKey);
-        ASSERT_TRUE (e.focusReaches (e.library.browserList)) << c.how;
-
-        c.close (e);
-        ASSERT_FALSE (e.library.isVisible()) << c.how;
-        EXPECT_TRUE (e.focusReaches (e.panel.middleLcd)) << c.how << ": " << focusedName();
-    }
-}
-
-TEST (KeyboardFocusWindow, ClosingTheAboutCardGivesTheFocusBackToTheScreenThatHadIt)
-{
-    const struct
-    {
-        const char* how;
-        std::function<void (FocusedEditor&)> close;
-    } closes[] = {
-        { "Escape", [] (FocusedEditor& e) { e.press (juce::KeyPress::escapeKey); } },
-        { "a click beside the card", [] (FocusedEditor& e)
+        { "library, Escape", [] (FocusedEditor& e) -> juce::Component& { e.click (e.panel.libraryKey); return e.library.browserList; },
+          [] (FocusedEditor& e) -> juce::Component& { return e.library; }, pressEscape },
+        { "library, CLOSE", [] (FocusedEditor& e) -> juce::Component& { e.click (e.panel.libraryKey); return e.library.browserList; },
+          [] (FocusedEditor& e) -> juce::Component& { return e.library; },
+          [] (FocusedEditor& e) { e.click (e.library.closeKey); } },
+        { "About card, Escape", [] (FocusedEditor& e) -> juce::Component& { e.click (e.panel.aboutKey); return e.panel.aboutPanel; },
+          [] (FocusedEditor& e) -> juce::Component& { return e.panel.aboutPanel; }, pressEscape },
+        { "About card, a click beside it",
+          [] (FocusedEditor& e) -> juce::Component& { e.click (e.panel.aboutKey); return e.panel.aboutPanel; },
+          [] (FocusedEditor& e) -> juce::Component& { return e.panel.aboutPanel; },
+          [] (FocusedEditor& e)
           {
               auto& about = e.panel.aboutPanel;
               e.clickAt (e.editor.getLocalPoint (&about, about.cardBounds().getTopLeft().toFloat() - juce::Point<float> (5.0f, 5.0f)));
@@ -150,11 +137,10 @@ TEST (KeyboardFocusWindow, ClosingTheAboutCardGivesTheFocusBackToTheScreenThatHa
     {
         e.click (e.panel.middleLcd);
         ASSERT_TRUE (e.focusReaches (e.panel.middleLcd)) << c.how;
-        e.click (e.panel.aboutKey);
-        ASSERT_TRUE (e.focusReaches (e.panel.aboutPanel)) << c.how;
+        ASSERT_TRUE (e.focusReaches (c.open (e))) << c.how;
 
         c.close (e);
-        ASSERT_FALSE (e.panel.aboutPanel.isVisible()) << c.how;
+        ASSERT_FALSE (c.overlay (e).isVisible()) << c.how;
         EXPECT_TRUE (e.focusReaches (e.panel.middleLcd)) << c.how << ": " << focusedName();
     }
 }
