@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #if JUCE_LINUX
-    #include <fstream>
-    #include <iterator>
+    #include <cstdio>
     #include <unistd.h>
 #endif
 
@@ -56,9 +55,15 @@ juce::String childStates()
         if (! entry.getFileName().containsOnly ("0123456789"))
             continue;
         // "pid (name) state ppid ...": the name may hold blanks, so read after its last bracket.
-        // The files of /proc report no size, which JUCE's readers take as empty.
-        std::ifstream stat (entry.getChildFile ("stat").getFullPathName().toStdString());
-        const std::string line ((std::istreambuf_iterator<char> (stat)), std::istreambuf_iterator<char>());
+        // The files of /proc report no size, which JUCE's readers take as empty; a process that
+        // ends meanwhile fails the read, which C++ streams throw for.
+        char line[512] {};
+        if (auto* stat = std::fopen (entry.getChildFile ("stat").getFullPathName().toRawUTF8(), "r"))
+        {
+            const auto got = std::fread (line, 1, sizeof (line) - 1, stat);
+            line[got] = 0;
+            std::fclose (stat);
+        }
         const juce::String text (line);
         const auto name = text.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
         const auto fields = juce::StringArray::fromTokens (text.fromLastOccurrenceOf (")", false, false).trim(), true);
