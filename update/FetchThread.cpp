@@ -1,5 +1,7 @@
 #include "update/FetchThread.h"
 
+#include "platform/Network.h"
+
 namespace orvane
 {
 JUCE_IMPLEMENT_SINGLETON (FetchThread)
@@ -24,6 +26,7 @@ bool FetchThread::start (const juce::String& url, Handler handler)
     waitForThreadToExit (-1); // the last fetch has posted its result and is returning
     manifestUrl = url;
     resultHandler = handler;
+    platform::prepareNetwork();
     startThread();
     return true;
 }
