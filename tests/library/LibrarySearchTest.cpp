@@ -377,6 +377,9 @@ TEST_F (LibrarySearch, AnIndexThatCannotBeSavedSaysSoAndKeepsItsHits)
     overlay->enterFolder (disks);
     search ("cello");
     ASSERT_TRUE (waitForScan());
-    EXPECT_EQ (statusLine1(), "DISK INDEX NOT SAVED: IS THE DISK FULL OR READ-ONLY?");
+    // The scan's change message, which reports the failed save, may come after the scan ended.
+    const juce::String notSaved ("DISK INDEX NOT SAVED: IS THE DISK FULL OR READ-ONLY?");
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return overlay->statusMessage == notSaved; }));
+    EXPECT_EQ (statusLine1(), notSaved);
     EXPECT_EQ (texts(), lines ({ "../ (BACK)", "T " + padded ("CELLO", 12) + " Strings.img" }));
 }
