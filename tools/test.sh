@@ -4,33 +4,36 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 
+# The compiler the plug-in ships with: the core's tests, and the VST3 bundle loaded as a host
+# loads it. The plug-in's and the window tests run in the sanitizer tree below.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug
-cmake --build build -j "$(nproc)"
+cmake --build build --target core_tests host_tests -j "$(nproc)"
 # A test without a limit of its own gets this one: a hang fails that test, not the whole run.
 timeout=300
-ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout "$timeout"
+ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout "$timeout" -L '^(core_tests|host_tests)$'
 
-# The core and plug-in tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# The core, plug-in and window tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then every fuzzer for a bounded time, in a clang tree of their own. Coverage
 # instrumentation covers the code the fuzzers link, not just the fuzzers (fuzz/CMakeLists.txt).
 # Debug keeps the assertions; -O2 (JUCE's modules too) lets a fuzzer try inputs by the thousand.
+# Line tables are all a sanitizer's report needs, and cost far less to build than full debug data.
 sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DORVANE_FUZZ_COVERAGE=ON \
-    -DCMAKE_C_FLAGS="$sanitizers -O2" \
-    -DCMAKE_CXX_FLAGS="$sanitizers -O2" \
+    -DCMAKE_C_FLAGS="$sanitizers -O2 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="" \
+    -DCMAKE_CXX_FLAGS="$sanitizers -O2 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
 cmake --build build-sanitize --target core_tests plugin_tests panel_window_tests panel_snapshot fuzzers -j "$(nproc)"
-# Only the two suites above are built here; the others would show up as "NOT_BUILT".
-ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)" --timeout "$timeout" -E '_NOT_BUILT$'
+ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)" --timeout "$timeout" \
+    -L '^(core_tests|plugin_tests|panel_window_tests)$'
 bash fuzz/run-fuzzers.sh build-sanitize 60
 
 # The audio thread against the message thread under ThreadSanitizer: only the one binary.
 # JUCE's debug leak counters are atomics every thread touches; they would order the two
 # threads so often that real races go unseen.
 CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_C_FLAGS="-fsanitize=thread -O1" \
-    -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1 -DJUCE_CHECK_MEMORY_LEAKS=0" \
+    -DCMAKE_C_FLAGS="-fsanitize=thread -O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="" \
+    -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1 -gline-tables-only -DJUCE_CHECK_MEMORY_LEAKS=0" -DCMAKE_CXX_FLAGS_DEBUG="" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread"
 cmake --build build-tsan --target race_tests -j "$(nproc)"
