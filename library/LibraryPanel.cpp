@@ -43,7 +43,8 @@ LibraryPanel::LibraryPanel (OrvanePlayerProcessor& owner, juce::Image& panelBack
 
     diskList.headerHeight = 29;
     diskList.numRows = [this] { return diskMemory == nullptr ? 0 : (showTones ? 32 : 16); };
-    diskList.rowText = [this] (int row) { return diskRowText (row); };
+    diskList.rowText = [this] (int row)
+    { return diskMemory == nullptr ? juce::String() : diskRowText (*diskMemory, showTones, row); };
     diskList.drawHeader = [this] (LcdCanvas& canvas) { drawDiskHeader (canvas); };
     diskList.onSelect = [this] (int)
     {
@@ -60,7 +61,7 @@ LibraryPanel::LibraryPanel (OrvanePlayerProcessor& owner, juce::Image& panelBack
 
     memoryList.headerHeight = 29;
     memoryList.numRows = [this] { return showTones ? 32 : 16; };
-    memoryList.rowText = [this] (int row) { return memoryRowText (row); };
+    memoryList.rowText = [this] (int row) { return memoryRowText (processor.memory.get(), showTones, row); };
     memoryList.drawHeader = [this] (LcdCanvas& canvas) { drawMemoryHeader (canvas); };
     memoryList.onSelect = [this] (int) { updateButtons(); };
     memoryList.onDelete = [this] { deleteSelected (! showTones); };

@@ -1,3 +1,4 @@
+// ui::LibraryPanel's search: querying the disk index, listing its hits and following its changes.
 #include "library/LibraryPanel.h"
 
 namespace ui
