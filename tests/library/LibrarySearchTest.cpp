@@ -1,6 +1,7 @@
 #include "library/LibraryPanel.h"
 
 #include "library/HeldDiskIndex.h"
+#include "support/DiskTree.h"
 #include "support/LcdTextReader.h"
 #include "support/MemoryImageBuilder.h"
 #include "support/MessagePump.h"
@@ -70,7 +71,7 @@ const auto accentedFolder = juce::String::fromUTF8 ("Se\xc3\xb1or");
 
 /** An overlay on fresh settings and index files, with the real index thread, over a tree
     under the test's HOME. */
-class LibrarySearch : public ::testing::Test
+class LibrarySearch : public ::testing::Test, protected orvane::test::DiskTree
 {
 protected:
     void SetUp() override
@@ -91,7 +92,6 @@ protected:
             held->release();
         waitForScan();
         rig.reset();
-        tree.deleteRecursively();
         settingsFolder.deleteRecursively();
     }
 
@@ -104,13 +104,6 @@ protected:
 
     /** Scans wait at their start until release(). */
     void holdScans() { held = &orvane::test::HeldDiskIndex::installIn (*overlay); }
-
-    void write (const juce::String& relativePath, const Bytes& bytes) const
-    {
-        const auto file = tree.getChildFile (relativePath);
-        file.getParentDirectory().createDirectory();
-        orvane::test::writeFile (file, bytes);
-    }
 
     void search (const juce::String& query)
     {
@@ -159,7 +152,6 @@ protected:
     }
 
     const juce::File settingsFolder = juce::File ("~/OrvanePlayer");
-    const juce::File tree = juce::File ("~").getNonexistentChildFile ("tree", "");
     const juce::File disks = tree.getChildFile ("DISKS");
     std::unique_ptr<PanelRig> rig;
     ui::LibraryPanel* overlay = nullptr;
