@@ -251,4 +251,6 @@ std::vector<LibraryPanel::BrowserRow> folderRows (const juce::File& folder,
 /** An opened volume image's rows: the way out, areas of no volume, then each named volume's heading and areas. */
 std::vector<LibraryPanel::BrowserRow> imageRows (const orvane::DiskImage& image,
                                                  const LibraryPanel::FavouriteKeys& favourites);
+/** A search hit's row: its kind's letter, its name fitted to 12 characters, then the label of its disk. */
+LibraryPanel::BrowserRow searchHitRow (const orvane::DiskIndex::Hit& hit);
 } // namespace ui

@@ -372,3 +372,39 @@ TEST_F (LibrarySearch, AnIndexThatCannotBeSavedSaysSoAndKeepsItsHits)
     EXPECT_EQ (statusLine1(), "DISK INDEX NOT SAVED: IS THE DISK FULL OR READ-ONLY?");
     EXPECT_EQ (texts(), lines ({ "../ (BACK)", "T " + padded ("CELLO", 12) + " Strings.img" }));
 }
+
+TEST (LibrarySearchRows, AHitRowLeadsWithItsKindAndKeepsWhatSelectingItNeeds)
+{
+    using Kind = orvane::DiskIndex::HitKind;
+    const struct
+    {
+        Kind kind;
+        int slot;
+        const char* name;
+        const char* label;
+        const char* text;
+    } cases[] = {
+        { Kind::volume, -1, "VIOLINS  A", "VIOLINS  A", "D VIOLINS A    VIOLINS A" },
+        { Kind::patch, 1, "A VERY LONG PATCH NAME", "Strings.img", "P A VERY LONG  Strings.img" },
+        { Kind::tone, 31, "  VIOLIN   1 ", "  Deep.img", "T VIOLIN 1     Deep.img" },
+    };
+    for (const auto& c : cases)
+    {
+        orvane::DiskIndex::Hit hit;
+        hit.path = "/disks/SET.ISO";
+        hit.volume = 3;
+        hit.kind = c.kind;
+        hit.slot = c.slot;
+        hit.name = c.name;
+        hit.label = c.label;
+
+        const auto row = ui::searchHitRow (hit);
+        EXPECT_EQ (row.text, c.text);
+        EXPECT_EQ (row.type, RowType::searchHit);
+        EXPECT_EQ (row.path, hit.path);
+        EXPECT_EQ (row.index, 3);
+        EXPECT_EQ (row.kind, c.kind);
+        EXPECT_EQ (row.slot, c.slot);
+        EXPECT_EQ (row.name, c.label); // as stored, unsqueezed
+    }
+}
