@@ -1,3 +1,4 @@
+// ui::LibraryPanel's BROWSER list: folders, volume images, favourites, recent disks and each row's steps.
 #include "library/LibraryPanel.h"
 
 #include "platform/DocumentsFolder.h"
@@ -158,7 +159,7 @@ void LibraryPanel::rebuildBrowser()
     }
     else if (openedImage)
     {
-        addImageRows (readFavouriteKeys());
+        rows = imageRows (*openedImage, readFavouriteKeys());
     }
     else if (currentFolder.isEmpty())
     {
@@ -173,7 +174,7 @@ void LibraryPanel::rebuildBrowser()
     }
     else
     {
-        addFolderRows (readFavouriteKeys());
+        rows = folderRows (juce::File (currentFolder), readFavouriteKeys());
     }
 
     browserList.setSelectedRow (-1, false);
@@ -183,9 +184,11 @@ void LibraryPanel::rebuildBrowser()
     updateButtons();
 }
 
-void LibraryPanel::addImageRows (const FavouriteKeys& favourites)
+std::vector<LibraryPanel::BrowserRow> imageRows (const orvane::DiskImage& image,
+                                                 const LibraryPanel::FavouriteKeys& favourites)
 {
-    const auto& image = *openedImage;
+    using RowType = LibraryPanel::RowType;
+    std::vector<LibraryPanel::BrowserRow> rows;
     rows.push_back (makeRow (RowType::leaveImage, image.path, -1, "../ (" + fileNameOf (image.path) + ")"));
 
     for (int volume = -1; volume < image.volumeNames.size(); ++volume)
@@ -200,22 +203,24 @@ void LibraryPanel::addImageRows (const FavouriteKeys& favourites)
             if (! headed)
             {
                 rows.push_back (makeRow (RowType::volumeHeading, image.path, -1,
-                                         squeezeSpaces (image.volumeNames[volume]).toUpperCase()));
+                                         LibraryPanel::squeezeSpaces (image.volumeNames[volume]).toUpperCase()));
                 headed = true;
             }
 
-            const auto text = firstChars (fitText (squeezeSpaces (area.name), areaNameCharacters) + " "
-                                              + squeezeSpaces (area.description),
-                                          rowCharacters);
+            const auto name = LibraryPanel::fitText (LibraryPanel::squeezeSpaces (area.name), areaNameCharacters);
+            const auto text = firstChars (name + " " + LibraryPanel::squeezeSpaces (area.description), rowCharacters);
             rows.push_back (makeRow (RowType::area, image.path, (int) j,
-                                     withFavouriteMark (text, image.path, (int) j, favourites)));
+                                     LibraryPanel::withFavouriteMark (text, image.path, (int) j, favourites)));
         }
     }
+    return rows;
 }
 
-void LibraryPanel::addFolderRows (const FavouriteKeys& favourites)
+std::vector<LibraryPanel::BrowserRow> folderRows (const juce::File& folder,
+                                                  const LibraryPanel::FavouriteKeys& favourites)
 {
-    const juce::File folder (currentFolder);
+    using RowType = LibraryPanel::RowType;
+    std::vector<LibraryPanel::BrowserRow> rows;
     const auto parent = folder.getParentDirectory();
     if (samePath (parent, folder))
         rows.push_back (makeRow (RowType::back, {}, -1, "../ (ALL DRIVES)"));
@@ -232,12 +237,14 @@ void LibraryPanel::addFolderRows (const FavouriteKeys& favourites)
         if (! orvane::DiskImage::isSupportedFile (file))
             continue;
 
-        const auto tag = imageTag (file);
-        const auto text = tag.isEmpty() ? fitText (file.getFileName(), rowCharacters)
-                                        : fitText (file.getFileName(), taggedNameCharacters) + " " + tag;
+        const auto tag = LibraryPanel::imageTag (file);
+        const auto text = tag.isEmpty() ? LibraryPanel::fitText (file.getFileName(), rowCharacters)
+                                        : LibraryPanel::fitText (file.getFileName(), taggedNameCharacters) + " "
+                                              + tag;
         rows.push_back (makeRow (RowType::imageFile, file.getFullPathName(), -1,
-                                 withFavouriteMark (text, file.getFullPathName(), 0, favourites)));
+                                 LibraryPanel::withFavouriteMark (text, file.getFullPathName(), 0, favourites)));
     }
+    return rows;
 }
 
 void LibraryPanel::drawBrowserHeader (LcdCanvas& canvas)

@@ -1,3 +1,4 @@
+// ui::LibraryPanel's memory operations: loads, deletes, NEW and MEMO, and the dialogs they ask with.
 #include "library/LibraryPanel.h"
 
 #include "plugin/OrvanePlayerProcessor.h"

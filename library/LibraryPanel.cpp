@@ -1,6 +1,7 @@
 #include "library/LibraryPanel.h"
 
 #include "plugin/OrvanePlayerProcessor.h"
+#include "ui/Palette.h"
 #include "ui/PanelArt.h"
 
 namespace ui
@@ -42,7 +43,8 @@ LibraryPanel::LibraryPanel (OrvanePlayerProcessor& owner, juce::Image& panelBack
 
     diskList.headerHeight = 29;
     diskList.numRows = [this] { return diskMemory == nullptr ? 0 : (showTones ? 32 : 16); };
-    diskList.rowText = [this] (int row) { return diskRowText (row); };
+    diskList.rowText = [this] (int row)
+    { return diskMemory == nullptr ? juce::String() : diskRowText (*diskMemory, showTones, row); };
     diskList.drawHeader = [this] (LcdCanvas& canvas) { drawDiskHeader (canvas); };
     diskList.onSelect = [this] (int)
     {
@@ -59,7 +61,7 @@ LibraryPanel::LibraryPanel (OrvanePlayerProcessor& owner, juce::Image& panelBack
 
     memoryList.headerHeight = 29;
     memoryList.numRows = [this] { return showTones ? 32 : 16; };
-    memoryList.rowText = [this] (int row) { return memoryRowText (row); };
+    memoryList.rowText = [this] (int row) { return memoryRowText (processor.memory.get(), showTones, row); };
     memoryList.drawHeader = [this] (LcdCanvas& canvas) { drawMemoryHeader (canvas); };
     memoryList.onSelect = [this] (int) { updateButtons(); };
     memoryList.onDelete = [this] { deleteSelected (! showTones); };
@@ -75,13 +77,13 @@ LibraryPanel::LibraryPanel (OrvanePlayerProcessor& owner, juce::Image& panelBack
 
     upKey.onClick = [this] { goUp(); };
 
-    searchBox.setTextToShowWhenEmpty ("Search patches, tones and disks", juce::Colour (0xff6f7fb8));
+    searchBox.setTextToShowWhenEmpty ("Search patches, tones and disks", palette::searchBoxHint);
     searchBox.setFont (juce::Font (14.0f));
-    searchBox.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff1a2a8c));
-    searchBox.setColour (juce::TextEditor::textColourId, juce::Colour (0xfff2efe2));
-    searchBox.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff3a3a40));
-    searchBox.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff8fa6ff));
-    searchBox.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xfff2efe2));
+    searchBox.setColour (juce::TextEditor::backgroundColourId, palette::searchBox);
+    searchBox.setColour (juce::TextEditor::textColourId, palette::lcdLit);
+    searchBox.setColour (juce::TextEditor::outlineColourId, palette::searchBoxOutline);
+    searchBox.setColour (juce::TextEditor::focusedOutlineColourId, palette::searchBoxFocusedOutline);
+    searchBox.setColour (juce::CaretComponent::caretColourId, palette::lcdLit);
     searchBox.onTextChange = [this] { searchCountdown = searchDelayTicks; };
     searchBox.onReturnKey = [this]
     {
@@ -232,14 +234,14 @@ void LibraryPanel::paint (juce::Graphics& g)
         }
     }
 
-    g.fillAll (juce::Colour (0x40000000));
+    g.fillAll (palette::libraryShade);
 
-    g.setColour (juce::Colour (0xff050506));
+    g.setColour (palette::libraryBottomEdge);
     const auto bottom = juce::jmin (getHeight(), 2);
     g.fillRect (0, getHeight() - bottom, getWidth(), bottom);
 
     drawPanelText (g, "DISK LIBRARY", { 26.0f, 12.0f, 200.0f, 22.0f }, 18.0f, juce::Justification::centredLeft,
-                   juce::Colour (0xffececea));
+                   palette::ink);
 
     drawSectionPlate (g, { 16.0f, 52.0f, 326.0f, 330.0f }, "BROWSER");
     drawSectionPlate (g, { 344.0f, 52.0f, 310.0f, 330.0f }, "DISK");

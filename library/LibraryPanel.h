@@ -118,8 +118,6 @@ public:
     bool showDisk (const orvane::DiskImage& image, int area, const juce::String& name);
 
     // The DISK and MEMORY panes and the audition.
-    juce::String diskRowText (int row) const;
-    juce::String memoryRowText (int row) const;
     void drawDiskHeader (LcdCanvas& canvas);
     void drawMemoryHeader (LcdCanvas& canvas);
     void setShowTones (bool tones);
@@ -231,8 +229,6 @@ private:
     void leaveListMode();
     void closeImage();
     FavouriteKeys readFavouriteKeys() const;
-    void addFolderRows (const FavouriteKeys& favourites);
-    void addImageRows (const FavouriteKeys& favourites);
     void addSearchRows();
     /** Search mode after the index changed: new rows, the selection kept where it fits. */
     void showIndexChange();
@@ -242,4 +238,19 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryPanel)
 };
+
+// Row building that needs no overlay.
+
+/** A DISK pane row: a patch with the tones and seconds of wave it needs, or a tone with its bank and length. */
+juce::String diskRowText (const orvane::memory::SoundMemory& disk, bool tones, int row);
+/** A MEMORY pane row; with no memory every row reads unused. */
+juce::String memoryRowText (const orvane::memory::SoundMemory* memory, bool tones, int row);
+/** A folder's rows: the way up, its visible sub-folders, then its disk images with their tags and favourite marks. */
+std::vector<LibraryPanel::BrowserRow> folderRows (const juce::File& folder,
+                                                  const LibraryPanel::FavouriteKeys& favourites);
+/** An opened volume image's rows: the way out, areas of no volume, then each named volume's heading and areas. */
+std::vector<LibraryPanel::BrowserRow> imageRows (const orvane::DiskImage& image,
+                                                 const LibraryPanel::FavouriteKeys& favourites);
+/** A search hit's row: its kind's letter, its name fitted to 12 characters, then the label of its disk. */
+LibraryPanel::BrowserRow searchHitRow (const orvane::DiskIndex::Hit& hit);
 } // namespace ui

@@ -1,3 +1,4 @@
+// ui::LibraryPanel's DISK and MEMORY panes: rows, headers, the patch and tone views, and the audition.
 #include "library/LibraryPanel.h"
 
 #include "memory/MemorySpace.h"
@@ -44,27 +45,24 @@ juce::String bankLetter (const orvane::memory::Tone& tone)
 }
 } // namespace
 
-juce::String LibraryPanel::diskRowText (int row) const
+juce::String diskRowText (const orvane::memory::SoundMemory& disk, bool tones, int row)
 {
-    if (diskMemory == nullptr)
-        return {};
+    const auto number = LibraryPanel::twoDigits (row + 1);
 
-    const auto number = twoDigits (row + 1);
-
-    if (! showTones)
+    if (! tones)
     {
-        const auto& patch = diskMemory->patches[(size_t) row];
+        const auto& patch = disk.patches[(size_t) row];
         if (! patch.used)
             return "P" + number + " -";
 
-        const auto needs = orvane::memory::getPatchNeeds (diskBytes, row);
-        return "P" + number + " " + fitText (juce::String (patch.name), 11)
+        const auto needs = orvane::memory::getPatchNeeds (disk.image, row);
+        return "P" + number + " " + LibraryPanel::fitText (juce::String (patch.name), 11)
                + rightAligned (juce::String (needs.tones), 3) + rightAligned (oneDecimal (blockSeconds (needs.blocks)), 5);
     }
 
-    const auto& tone = diskMemory->tones[(size_t) row];
+    const auto& tone = disk.tones[(size_t) row];
     const auto name = tone.name.empty() ? juce::String ("-") : juce::String (tone.name);
-    auto text = "T" + number + " " + fitText (name, 8);
+    auto text = "T" + number + " " + LibraryPanel::fitText (name, 8);
 
     // A tone without a wave keeps its name but has no bank or length to show.
     if (tone.present)
@@ -74,12 +72,11 @@ juce::String LibraryPanel::diskRowText (int row) const
     return text;
 }
 
-juce::String LibraryPanel::memoryRowText (int row) const
+juce::String memoryRowText (const orvane::memory::SoundMemory* memory, bool tones, int row)
 {
-    const auto number = twoDigits (row + 1);
-    const auto* memory = processor.memory.get();
+    const auto number = LibraryPanel::twoDigits (row + 1);
 
-    if (! showTones)
+    if (! tones)
     {
         if (memory == nullptr || ! memory->patches[(size_t) row].used)
             return "P" + number + " -";
@@ -91,7 +88,7 @@ juce::String LibraryPanel::memoryRowText (int row) const
         return "T" + number + " -";
 
     const auto& tone = memory->tones[(size_t) row];
-    return "T" + number + " " + fitText (juce::String (tone.name), 8) + " " + bankLetter (tone);
+    return "T" + number + " " + LibraryPanel::fitText (juce::String (tone.name), 8) + " " + bankLetter (tone);
 }
 
 void LibraryPanel::drawDiskHeader (LcdCanvas& canvas)

@@ -1,3 +1,4 @@
+// ui::LibraryPanel's search: querying the disk index, listing its hits and following its changes.
 #include "library/LibraryPanel.h"
 
 namespace ui
@@ -63,18 +64,21 @@ void LibraryPanel::addSearchRows()
     }
 
     for (const auto& hit : hits)
-    {
-        BrowserRow row;
-        row.type = RowType::searchHit;
-        row.path = hit.path;
-        row.index = hit.volume;
-        row.text = hitPrefix (hit.kind) + fitText (squeezeSpaces (hit.name), hitNameCharacters) + " "
-                   + squeezeSpaces (hit.label);
-        row.kind = hit.kind;
-        row.slot = hit.slot;
-        row.name = hit.label;
-        rows.push_back (row);
-    }
+        rows.push_back (searchHitRow (hit));
+}
+
+LibraryPanel::BrowserRow searchHitRow (const orvane::DiskIndex::Hit& hit)
+{
+    LibraryPanel::BrowserRow row;
+    row.type = LibraryPanel::RowType::searchHit;
+    row.path = hit.path;
+    row.index = hit.volume;
+    row.text = hitPrefix (hit.kind) + LibraryPanel::fitText (LibraryPanel::squeezeSpaces (hit.name), hitNameCharacters)
+               + " " + LibraryPanel::squeezeSpaces (hit.label);
+    row.kind = hit.kind;
+    row.slot = hit.slot;
+    row.name = hit.label;
+    return row;
 }
 
 void LibraryPanel::showIndexChange()

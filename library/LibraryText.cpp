@@ -1,3 +1,4 @@
+// ui::LibraryPanel's text helpers for the rows and headers of its lists.
 #include "library/LibraryPanel.h"
 
 #include "ui/LcdText.h"

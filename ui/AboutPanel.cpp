@@ -1,6 +1,7 @@
 #include "ui/AboutPanel.h"
 
 #include "platform/UrlLauncher.h"
+#include "ui/Palette.h"
 #include "ui/PanelArt.h"
 #include "ui/UpdatePlate.h"
 #include "update/UpdateChecker.h"
@@ -92,13 +93,13 @@ AboutPanel::AboutPanel (juce::AudioProcessor::WrapperType wrapperType)
     closeKey.onClick = [this] { close(); };
 
     updateLink.setFont (juce::Font (12.0f, juce::Font::bold), false, juce::Justification::centredLeft);
-    updateLink.setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xFFFFC46A));
+    updateLink.setColour (juce::HyperlinkButton::textColourId, palette::updateLinkText);
     addChildComponent (updateLink);
 
     contactLink.setButtonText (contactEmail);
     contactLink.target = "mailto:" + contactEmail;
     contactLink.setFont (juce::Font (12.0f), false, juce::Justification::centredLeft);
-    contactLink.setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xFF9FB6FF));
+    contactLink.setColour (juce::HyperlinkButton::textColourId, palette::linkText);
     contactLink.setTooltip ("Send an email");
     addChildComponent (contactLink);
     contactLink.setVisible (contactEmail.isNotEmpty());
@@ -176,27 +177,27 @@ void AboutPanel::paint (juce::Graphics& g)
     const auto cx = card.getX();
     const auto cy = card.getY();
 
-    g.fillAll (juce::Colour (0xA0000000));
-    juce::DropShadow (juce::Colour (0xF0000000), 24, { 0, 10 }).drawForRectangle (g, cardBounds());
+    g.fillAll (palette::aboutShade);
+    juce::DropShadow (palette::aboutShadow, 24, { 0, 10 }).drawForRectangle (g, cardBounds());
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF26262A), cx, cy, juce::Colour (0xFF161618), cx,
+    g.setGradientFill (juce::ColourGradient (palette::aboutCardTop, cx, cy, palette::aboutCardBottom, cx,
                                              cy + cardHeight, false));
     g.fillRoundedRectangle (card, 6.0f);
-    g.setColour (juce::Colour (0xFF4A4A50));
+    g.setColour (palette::aboutCardOutline);
     g.drawRoundedRectangle (card.reduced (0.5f), 6.0f, 1.0f);
-    g.setColour (juce::Colour (0x30FFFFFF));
+    g.setColour (palette::aboutCardShine);
     g.fillRect (cx + 6.0f, std::trunc (cy) + 1.0f, 528.0f, 1.0f);
 
     drawLogo (g, { cx + 30.0f, cy + 18.0f }, 30.0f);
     drawSectionPlate (g, { cx + 20.0f, cy + 84.0f, 500.0f, 165.0f }, "ABOUT");
 
-    g.setColour (juce::Colour (0xFF96969B));
+    g.setColour (palette::quietInk);
     g.setFont (juce::Font (11.0f));
     g.drawFittedText (description, juce::roundToInt (cx + 30.0f), juce::roundToInt (cy + 256.0f), 400, 76,
                       juce::Justification::topLeft, 8, 1.0f);
 
     if (contactEmail.isNotEmpty())
         drawPanelText (g, "CONTACT", { cx + 30.0f, cy + 354.0f, 44.0f, 12.0f }, 8.5f,
-                       juce::Justification::centredLeft, juce::Colour (0xFF96969B));
+                       juce::Justification::centredLeft, palette::quietInk);
 }
 } // namespace ui

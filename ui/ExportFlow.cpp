@@ -1,3 +1,4 @@
+// OrvanePanel's EXPORT WAV: choosing a folder and writing the memory's tones into a sub-folder of it.
 #include "memory/ToneExport.h"
 #include "platform/DocumentsFolder.h"
 #include "ui/OrvanePanel.h"

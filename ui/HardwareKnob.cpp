@@ -1,5 +1,6 @@
 #include "ui/HardwareKnob.h"
 
+#include "ui/Palette.h"
 #include "ui/PanelArt.h"
 
 #include <algorithm>
@@ -18,10 +19,6 @@ constexpr juce::int64 noiseSeed = 11;
 constexpr float capShare = 0.62f;   // cap radius / knob radius
 constexpr float ridgeShare = 0.78f; // inner edge of the ridged band / knob radius
 constexpr int ridgeCount = 48;
-
-const juce::Colour tickColour { 0xFFECECEA };
-const juce::Colour valueColour { 0xFF96969B };
-const juce::Colour labelColour { 0xFFECECEA };
 
 /** A point at radius from centre along angle (0 up, clockwise positive). */
 juce::Point<float> polar (juce::Point<float> centre, float angle, float radius)
@@ -114,7 +111,7 @@ void HardwareKnob::Look::drawRotarySlider (juce::Graphics& g, int x, int y, int 
 
     juce::Path outline;
     outline.addEllipse (square);
-    juce::DropShadow (juce::Colour (0xE0000000), 10, { 0, 5 }).drawForPath (g, outline);
+    juce::DropShadow (palette::knobShadow, 10, { 0, 5 }).drawForPath (g, outline);
 
     g.setOpacity (1.0f);
     g.drawImage (picture, square, juce::RectanglePlacement::stretchToFit);
@@ -122,7 +119,7 @@ void HardwareKnob::Look::drawRotarySlider (juce::Graphics& g, int x, int y, int 
     const auto angle = startAngle + sliderPosition * (endAngle - startAngle);
     const auto radius = fsize / 2.0f;
     const auto centre = square.getCentre();
-    g.setColour (juce::Colour (0xFFF5F5F0));
+    g.setColour (palette::knobPointer);
     g.drawLine ({ polar (centre, angle, radius * capShare * 0.25f), polar (centre, angle, radius - 3.0f) }, 2.0f);
 }
 
@@ -156,7 +153,7 @@ void HardwareKnob::paint (juce::Graphics& g)
     const auto r = bounds.getWidth() / 2.0f;
     const auto centre = bounds.getCentre();
 
-    g.setColour (tickColour);
+    g.setColour (palette::ink);
     for (int i = 0; i <= 10; ++i)
     {
         const auto angle = juce::degreesToRadians (static_cast<float> (27 * i - 135));
@@ -170,7 +167,7 @@ void HardwareKnob::paint (juce::Graphics& g)
         valueText += suffix;
 
     const auto width = static_cast<float> (getWidth());
-    drawPanelText (g, valueText, { 0.0f, bounds.getY() - 22.0f, width, 12.0f }, 8.0f, juce::Justification::centred, valueColour);
-    drawPanelText (g, label, { 0.0f, bounds.getBottom() + 14.0f, width, 14.0f }, 9.0f, juce::Justification::centred, labelColour);
+    drawPanelText (g, valueText, { 0.0f, bounds.getY() - 22.0f, width, 12.0f }, 8.0f, juce::Justification::centred, palette::quietInk);
+    drawPanelText (g, label, { 0.0f, bounds.getBottom() + 14.0f, width, 14.0f }, 9.0f, juce::Justification::centred, palette::ink);
 }
 } // namespace ui

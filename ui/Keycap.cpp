@@ -1,5 +1,6 @@
 #include "ui/Keycap.h"
 
+#include "ui/Palette.h"
 #include "ui/PanelArt.h"
 
 #include <algorithm>
@@ -41,36 +42,36 @@ void Keycap::paintButton (juce::Graphics& g, bool highlighted, bool down)
     const juce::Rectangle<float> cap { capSide, top, std::max (w - 2 * capSide, 0.0f), std::max (h - capMargins, 0.0f) };
     const auto cw = cap.getWidth(), ch = cap.getHeight();
 
-    juce::DropShadow (juce::Colour (0xD0000000), 6, { 0, 3 }).drawForRectangle (g, cap.toNearestInt());
+    juce::DropShadow (palette::keycapShadow, 6, { 0, 3 }).drawForRectangle (g, cap.toNearestInt());
 
-    g.setColour (juce::Colour (0xFF1C1C1F));
+    g.setColour (palette::keycapBody);
     g.fillRoundedRectangle (cap, capCorner);
 
     const auto faceHeight = std::max (ch - (down ? 2.0f : 3.5f), 0.0f);
 
     if (faceHeight > 0.0f) // a gradient of zero length has no defined colours
     {
-        g.setGradientFill ({ juce::Colour (highlighted ? 0xFF5C5D62 : 0xFF54555A), capSide, top,
-                             juce::Colour (0xFF38393D), capSide, top + faceHeight, false });
+        g.setGradientFill ({ highlighted ? palette::keycapFaceTopHighlighted : palette::keycapFaceTop, capSide, top,
+                             palette::keycapFaceBottom, capSide, top + faceHeight, false });
         g.fillRoundedRectangle (cap.withHeight (faceHeight), capCorner);
     }
 
-    g.setColour (juce::Colour (0xFF2A2B2E)); // the lip below the face
+    g.setColour (palette::keycapLip); // the lip below the face
     g.fillRect (juce::Rectangle<float> (capSide + 1.5f, top + faceHeight, std::max (cw - 3.0f, 0.0f), std::max (ch - faceHeight, 0.0f)));
 
     if (cw > 6.0f)
     {
-        g.setColour (juce::Colour (0x50FFFFFF));
+        g.setColour (palette::keycapShine);
         g.fillRect (juce::Rectangle<float> (capSide + 3.0f, static_cast<float> (static_cast<int> (top)) + 1.0f, cw - 6.0f, 1.0f));
     }
 
-    g.setColour (juce::Colour (0xFF141416));
+    g.setColour (palette::keycapOutline);
     g.drawRoundedRectangle (cap, capCorner, 1.0f);
 
     if (hasLed)
         drawLed (g, { capSide + cw / 2.0f, ledY }, getToggleState(), ledRadius);
 
-    g.setColour (juce::Colour (isEnabled() ? 0xFFECECEA : 0xFF96969B));
+    g.setColour (isEnabled() ? palette::ink : palette::quietInk);
     g.setFont (panelFont (captionFontHeight));
     g.drawText (getButtonText(), juce::Rectangle<float> (0.0f, h - captionRowHeight, w, captionRowHeight),
                 juce::Justification::centred, false);

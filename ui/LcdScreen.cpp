@@ -1,5 +1,7 @@
 #include "ui/LcdScreen.h"
 
+#include "ui/Palette.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -12,17 +14,6 @@ constexpr float imageScale = 3.0f;       // dot image pixels per design pixel
 constexpr float gapFraction = 0.16f;     // share of a cell taken by its gap band
 constexpr float bridgeMix = 0.35f;       // how far a bridge sits from the lit colour towards the gap
 
-const juce::Colour litColour { 0xFFF2EFE2 };
-const juce::Colour unlitColour { 0xFF2C46E8 };
-const juce::Colour gapColour { 0xFF4F6CF4 };
-
-const juce::Colour bezelTop { 0xFF121214 };
-const juce::Colour bezelBottom { 0xFF050506 };
-const juce::Colour bezelOutline { 0xFF3E3E43 };
-const juce::Colour bezelHighlight { 0x40FFFFFF };
-const juce::Colour glassFrame { 0xFF000000 };
-const juce::Colour focusRing { 0x66B4C8FF };
-const juce::Colour focusHalo { 0x22B4C8FF };
 constexpr float bezelCorner = 6.0f;
 } // namespace
 
@@ -123,8 +114,8 @@ void LcdScreen::buildDotImage (const LcdCanvas& canvas, float dotPitch, juce::Im
         inRightBand[static_cast<size_t> (px)] = static_cast<float> (px) - static_cast<float> (c) * p >= p - band;
     }
 
-    const auto lit = litColour.getPixelARGB(), unlit = unlitColour.getPixelARGB(), gap = gapColour.getPixelARGB();
-    const auto bridge = litColour.interpolatedWith (gapColour, bridgeMix).getPixelARGB();
+    const auto lit = palette::lcdLit.getPixelARGB(), unlit = palette::lcdUnlit.getPixelARGB(), gap = palette::lcdGap.getPixelARGB();
+    const auto bridge = palette::lcdLit.interpolatedWith (palette::lcdGap, bridgeMix).getPixelARGB();
 
     const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
 
@@ -161,15 +152,15 @@ void LcdScreen::paintScreen (juce::Graphics& g) const
     const juce::Rectangle<float> glass { inset, inset, std::max (w - 2 * inset, 0.0f), std::max (h - 2 * inset, 0.0f) };
     const auto gw = glass.getWidth(), gh = glass.getHeight();
 
-    g.setGradientFill ({ bezelTop, 0.0f, 0.0f, bezelBottom, 0.0f, h, false });
+    g.setGradientFill ({ palette::bezelTop, 0.0f, 0.0f, palette::bezelBottom, 0.0f, h, false });
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, bezelCorner);
 
-    g.setColour (bezelOutline);
+    g.setColour (palette::bezelOutline);
     g.drawRoundedRectangle (0.5f, 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f), bezelCorner, 1.0f);
 
     if (w > 12.0f)
     {
-        g.setColour (bezelHighlight);
+        g.setColour (palette::bezelHighlight);
         g.fillRect (juce::Rectangle<float> (6.0f, static_cast<float> (static_cast<int> (h)) - 2.0f, w - 12.0f, 1.0f));
     }
 
@@ -186,14 +177,14 @@ void LcdScreen::paintScreen (juce::Graphics& g) const
 
     if (hasGlass)
     {
-        g.setGradientFill ({ juce::Colour (0x26FFFFFF), centre, juce::Colour (0x00FFFFFF), glass.getTopLeft(), true });
+        g.setGradientFill ({ palette::glassSheen, centre, palette::glassSheenEdge, glass.getTopLeft(), true });
         g.fillRect (glass); // sheen
 
-        g.setGradientFill ({ juce::Colour (0x00000000), centre, juce::Colour (0x40300A60), glass.getBottomRight(), true });
+        g.setGradientFill ({ palette::glassVignetteCentre, centre, palette::glassVignette, glass.getBottomRight(), true });
         g.fillRect (glass); // vignette
     }
 
-    g.setGradientFill ({ juce::Colour (0x70000000), 0.0f, inset, juce::Colour (0x00000000), 0.0f, inset + 9.0f, false });
+    g.setGradientFill ({ palette::glassTopShadow, 0.0f, inset, palette::glassTopShadowEnd, 0.0f, inset + 9.0f, false });
     g.fillRect (juce::Rectangle<float> (inset, inset, gw, 9.0f)); // shadow under the bezel's top edge
 
     if (hasGlass)
@@ -205,11 +196,11 @@ void LcdScreen::paintScreen (juce::Graphics& g) const
         glare.lineTo (inset, inset + gh);
         glare.closeSubPath();
 
-        g.setGradientFill ({ juce::Colour (0x18FFFFFF), inset, inset, juce::Colour (0x00FFFFFF), inset + 0.4f * gw, inset + gh, false });
+        g.setGradientFill ({ palette::glassGlare, inset, inset, palette::glassGlareEnd, inset + 0.4f * gw, inset + gh, false });
         g.fillPath (glare);
     }
 
-    g.setColour (glassFrame);
+    g.setColour (palette::glassFrame);
     g.drawRect (juce::Rectangle<float> (inset - 1.0f, inset - 1.0f, gw + 2.0f, gh + 2.0f), 1.5f);
 }
 
@@ -260,9 +251,9 @@ void LcdScreen::paint (juce::Graphics& g)
 
     if (hasKeyboardFocus (false))
     {
-        g.setColour (focusRing);
+        g.setColour (palette::focusRing);
         g.drawRoundedRectangle (1.5f, 1.5f, std::max (w - 3.0f, 0.0f), std::max (h - 3.0f, 0.0f), 5.5f, 1.2f);
-        g.setColour (focusHalo);
+        g.setColour (palette::focusHalo);
         g.drawRoundedRectangle (3.0f, 3.0f, std::max (w - 6.0f, 0.0f), std::max (h - 6.0f, 0.0f), 4.5f, 1.0f);
     }
 }

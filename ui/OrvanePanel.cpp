@@ -1,6 +1,7 @@
 #include "ui/OrvanePanel.h"
 
 #include "platform/UrlLauncher.h"
+#include "ui/Palette.h"
 #include "ui/PanelArt.h"
 #include "ui/PanelTexture.h"
 
@@ -9,13 +10,6 @@
 
 namespace
 {
-const juce::Colour topLine { 0xFF5A5A5E };
-const juce::Colour topShade { 0xFF2E2E32 };
-const juce::Colour separator { 0xFF6E6E74 };
-const juce::Colour captionGrey { 0xFF96969B };
-const juce::Colour keyboardWell { 0xFF060607 };
-const juce::Colour keyboardStrip { 0xFF781216 };
-
 // One rectangle that resized() and paint() share.
 const juce::Rectangle<int> keyboardArea { 30, 560, 880, 136 };
 constexpr int whiteKeyCount = 50; // notes 24 to 108
@@ -117,8 +111,8 @@ OrvanePanel::OrvanePanel (OrvanePlayerProcessor& owner)
     keyboard.setOctaveForMiddleC (4);
     keyboard.setScrollButtonsVisible (false);
     keyboard.setBlackNoteLengthProportion (0.62f);
-    keyboard.setColour (juce::MidiKeyboardComponent::shadowColourId, juce::Colour (0x00000000));
-    keyboard.setColour (juce::MidiKeyboardComponent::keySeparatorLineColourId, juce::Colour (0x00000000));
+    keyboard.setColour (juce::MidiKeyboardComponent::shadowColourId, juce::Colours::transparentBlack);
+    keyboard.setColour (juce::MidiKeyboardComponent::keySeparatorLineColourId, juce::Colours::transparentBlack);
 
     addAndMakeVisible (keyboard);
     addAndMakeVisible (zoneStrip);
@@ -189,15 +183,15 @@ void OrvanePanel::paint (juce::Graphics& g)
 
     if (getWidth() > 0)
     {
-        g.setColour (topLine);
+        g.setColour (ui::palette::panelTopLine);
         g.fillRect (0, 0, getWidth(), 1);
-        g.setColour (topShade);
+        g.setColour (ui::palette::panelTopShade);
         g.fillRect (0, 1, getWidth(), 1);
     }
 
     logoArea = ui::drawLogo (g, { 26.0f, 5.0f }, 31.0f);
 
-    g.setColour (separator);
+    g.setColour (ui::palette::plateLine);
     g.fillRect (627, 14, 1, 44);
     g.fillRect (838, 14, 1, 44);
     g.fillRect (240, 500, 1, 40);
@@ -209,13 +203,13 @@ void OrvanePanel::paint (juce::Graphics& g)
     ui::drawSectionPlate (g, { 665.0f, 280.0f, 253.0f, 215.0f }, "WAVE");
 
     ui::drawPanelText (g, "OUTPUT", { 32.0f, 512.0f, 60.0f, 12.0f }, 8.5f, juce::Justification::centredLeft,
-                       captionGrey);
+                       ui::palette::quietInk);
 
     const auto wellTop = keyboardArea.getY() - 3;
-    g.setColour (keyboardWell);
+    g.setColour (ui::palette::keyboardWell);
     g.fillRect (keyboardArea.getX() - 4, std::min (getHeight(), wellTop), std::max (keyboardArea.getWidth() + 8, 0),
                 std::max (getHeight() - wellTop, 0));
-    g.setColour (keyboardStrip);
+    g.setColour (ui::palette::keyboardStrip);
     g.fillRect (keyboardArea.getX(), wellTop, keyboardArea.getWidth(), 3);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/PanelArt.h"
 
+#include "ui/Palette.h"
+
 #include <OrvaneLogo.h>
 
 namespace ui
@@ -8,12 +10,6 @@ namespace
 {
 constexpr float panelFontSqueeze = 0.86f;
 
-const juce::Colour ledLit { 0xFFFF4A2D };
-const juce::Colour ledUnlit { 0xFF4A1914 };
-const juce::Colour ledRim { 0xFF140808 };
-const juce::Colour ledShine { 0xFFFFD2C0 };
-const juce::Colour plateLine { 0xFF6E6E74 };
-const juce::Colour plateCaption { 0xFFECECEA };
 constexpr float plateFontHeight = 8.5f;
 
 const juce::Image& logoPicture()
@@ -44,20 +40,20 @@ void drawLed (juce::Graphics& g, juce::Point<float> centre, bool lit, float radi
 
     if (lit)
     {
-        g.setGradientFill ({ juce::Colour (0x8CFF4A2D), centre, juce::Colour (0x00FF4A2D),
+        g.setGradientFill ({ palette::ledGlow, centre, palette::ledGlowEdge,
                              centre.translated (4 * radius, 0.0f), true });
         g.fillEllipse (body.withSizeKeepingCentre (8 * radius, 8 * radius));
     }
 
-    g.setColour (lit ? ledLit : ledUnlit);
+    g.setColour (lit ? palette::ledLit : palette::ledUnlit);
     g.fillEllipse (body);
 
-    g.setColour (ledRim);
+    g.setColour (palette::ledRim);
     g.drawEllipse (body, 0.6f);
 
     if (lit)
     {
-        g.setColour (ledShine);
+        g.setColour (palette::ledShine);
         g.fillEllipse (juce::Rectangle<float> (0.9f * radius, 0.9f * radius)
                            .withCentre (centre.translated (-0.2f * radius, -0.25f * radius)));
     }
@@ -70,7 +66,7 @@ void drawSectionPlate (juce::Graphics& g, juce::Rectangle<float> area, const juc
     const auto x = area.getX(), y = area.getY(), right = area.getRight();
     const auto lineResumes = x + 13.0f + captionWidth;
 
-    g.setColour (plateLine);
+    g.setColour (palette::plateLine);
     g.fillRect (juce::Rectangle<float> (x, y, 7.0f, 1.0f));
 
     if (lineResumes < right) // a caption wider than the area leaves no line on its right
@@ -79,7 +75,7 @@ void drawSectionPlate (juce::Graphics& g, juce::Rectangle<float> area, const juc
     g.fillRect (juce::Rectangle<float> (x, y, 1.0f, 7.0f));
     g.fillRect (juce::Rectangle<float> (right - 1.0f, y, 1.0f, 7.0f));
 
-    g.setColour (plateCaption);
+    g.setColour (palette::ink);
     g.setFont (font);
     g.drawText (caption, juce::Rectangle<float> (x + 10.0f, y - 6.0f, captionWidth + 2.0f, 12.0f),
                 juce::Justification::centredLeft, false);

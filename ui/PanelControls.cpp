@@ -1,3 +1,4 @@
+// OrvanePanel's controls: parameters, play and voice modes, patch and tone choice, and dropped disk files.
 #include "ui/OrvanePanel.h"
 
 #include "diskimage/DiskImage.h"

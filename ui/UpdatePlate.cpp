@@ -1,5 +1,6 @@
 #include "ui/UpdatePlate.h"
 
+#include "ui/Palette.h"
 #include "ui/PanelArt.h"
 
 namespace ui
@@ -39,9 +40,9 @@ void UpdatePlate::paint (juce::Graphics& g)
     const auto h = juce::jmax (static_cast<float> (getHeight()) - 1.0f, 0.0f);
     const juce::Rectangle<float> plate (0.5f, 0.5f, w, h);
 
-    g.setColour (juce::Colour (0xFF0B0B0D));
+    g.setColour (palette::updatePlate);
     g.fillRoundedRectangle (plate, corner);
-    g.setColour (juce::Colour (0xFF3A4A7A));
+    g.setColour (palette::updatePlateOutline);
     g.drawRoundedRectangle (plate, corner, 1.0f);
 
     const float middle = h * 0.5f + 0.5f;
@@ -49,8 +50,8 @@ void UpdatePlate::paint (juce::Graphics& g)
 
     const auto textWidth = juce::jmax (juce::jmax (w - 24.0f, 0.0f) - 8.0f, 0.0f);
     drawPanelText (g, "UPDATE AVAILABLE: VERSION " + shownVersion (versionText), { textX, 0.5f, textWidth, h * firstLineShare },
-                   firstLineFont, juce::Justification::centredLeft, juce::Colour (0xFF9FB6FF));
+                   firstLineFont, juce::Justification::centredLeft, palette::linkText);
     drawPanelText (g, "CLICK TO DOWNLOAD", { textX, middle, textWidth, juce::jmax (h + 0.5f - middle, 0.0f) },
-                   secondLineFont, juce::Justification::centredLeft, juce::Colour (0xFF96969B));
+                   secondLineFont, juce::Justification::centredLeft, palette::quietInk);
 }
 } // namespace ui

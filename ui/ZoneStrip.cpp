@@ -2,6 +2,7 @@
 
 #include "ui/OrvaneKeyboard.h"
 #include "ui/OrvanePanel.h"
+#include "ui/Palette.h"
 
 #include <cmath>
 
@@ -46,8 +47,7 @@ namespace ui
 {
 juce::Colour zoneColour (int tone)
 {
-    static const juce::uint32 colours[] = {0xFFFF5032, 0xFFFFA028, 0xFF78DC5A, 0xFF50C8FF, 0xFFC878FF, 0xFFFFE050};
-    return juce::Colour (colours[tone % 6]);
+    return palette::zones[(size_t) tone % palette::zones.size()];
 }
 
 ZoneStrip::ZoneStrip (OrvanePanel& owner, OrvaneKeyboard& keys)
@@ -67,9 +67,9 @@ void ZoneStrip::paint (juce::Graphics& g)
     const auto half = h / 2.0f;
     const auto blockHeight = half - 2.5f;
 
-    g.setColour (juce::Colour (0xFF08080A));
+    g.setColour (palette::zoneStripWell);
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 2.0f);
-    g.setColour (juce::Colour (0xFF36363A));
+    g.setColour (palette::zoneStripOutline);
     g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), 2.0f, 1.0f);
 
     const auto& processor = panel->processor;
@@ -106,7 +106,7 @@ void ZoneStrip::paint (juce::Graphics& g)
         }
         else
         {
-            g.setColour (juce::Colour (displayed ? 0xFF9A9AA2 : 0xFF5A5A62));
+            g.setColour (displayed ? palette::romZoneOutlineDisplayed : palette::romZoneOutline);
             g.drawRoundedRectangle (block.reduced (0.5f), 1.0f, 1.0f);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "platform/FileAttributes.h"
 #include "platform/WholeFiles.h"
+#include "support/DiskTree.h"
 #include "support/MemoryImageBuilder.h"
 #include "support/MessagePump.h"
 #include "support/RunOrGiveUp.h"
@@ -49,26 +50,16 @@ Bytes cdImage (int areaCount)
 }
 
 /** A folder tree under the test's HOME, and the index file beside the settings. */
-class DiskIndexScan : public ::testing::Test
+class DiskIndexScan : public ::testing::Test, protected orvane::test::DiskTree
 {
 protected:
     void SetUp() override
     {
         indexFile.deleteFile();
-        ASSERT_TRUE (tree.createDirectory());
     }
     void TearDown() override
     {
-        tree.deleteRecursively();
         indexFile.deleteFile();
-    }
-
-    juce::File write (const juce::String& relativePath, const Bytes& bytes)
-    {
-        const auto file = tree.getChildFile (relativePath);
-        file.getParentDirectory().createDirectory();
-        orvane::test::writeFile (file, bytes);
-        return file;
     }
 
     orvane::IndexEntries saved() const
@@ -77,7 +68,6 @@ protected:
     }
 
     const juce::File indexFile = juce::File ("~/OrvanePlayer/OrvanePlayer-index.json");
-    const juce::File tree = juce::File ("~").getNonexistentChildFile ("tree", "");
 };
 
 /** Counts the index's change messages and notes whether it still said "scanning" at each. */

@@ -1,6 +1,7 @@
 #include "library/LibraryPanel.h"
 
 #include "plugin/OrvanePlayerProcessor.h"
+#include "support/DiskTree.h"
 #include "support/LcdTextReader.h"
 #include "support/MemoryImageBuilder.h"
 #include "support/SmallTmpfs.h"
@@ -90,7 +91,7 @@ ui::LibraryPanel::BrowserRow row (RowType type, const juce::String& path, int in
 }
 
 /** An overlay on a fresh settings file, and a folder tree under the test's HOME. */
-class LibraryBrowser : public ::testing::Test
+class LibraryBrowser : public ::testing::Test, protected orvane::test::DiskTree
 {
 protected:
     void SetUp() override
@@ -104,16 +105,7 @@ protected:
     void TearDown() override
     {
         rig.reset();
-        tree.deleteRecursively();
         settingsFolder.deleteRecursively();
-    }
-
-    juce::File write (const juce::String& relativePath, const Bytes& bytes) const
-    {
-        const auto file = tree.getChildFile (relativePath);
-        file.getParentDirectory().createDirectory();
-        orvane::test::writeFile (file, bytes);
-        return file;
     }
 
     juce::File sized (const juce::String& relativePath, juce::int64 bytes) const
@@ -185,7 +177,6 @@ protected:
     }
 
     const juce::File settingsFolder = juce::File ("~/OrvanePlayer");
-    const juce::File tree = juce::File ("~").getNonexistentChildFile ("tree", "");
     const juce::File disks = tree.getChildFile ("DISKS");
     const juce::String floppyA = disks.getChildFile ("A-Floppy.W30").getFullPathName();
     const juce::String floppyB = disks.getChildFile ("b-floppy.img").getFullPathName();

@@ -5,6 +5,7 @@
 #include "support/MemoryImageBuilder.h"
 #include "support/MessagePump.h"
 #include "ui/PanelRig.h"
+#include "ui/RenderOffscreen.h"
 
 #include <gtest/gtest.h>
 
@@ -127,34 +128,56 @@ TEST (LibraryPanel, OnlyTheAuditionKeycapsOwnClickFlipsIt)
     EXPECT_TRUE (overlay.auditionKey.getToggleState());
 }
 
-TEST (LibraryPanel, ChildrenSitWhereTheLayoutPutsThemLaterOnesOnTop)
+TEST (LibraryPanel, ListsSideBySideWithTheirKeycapsUnderThemCaptionsReadableLaterOnesOnTop)
 {
     PanelRig rig;
     auto& o = rig.panel.library;
     ASSERT_EQ (o.getBounds(), juce::Rectangle<int> (0, 0, 940, 544));
 
+    for (auto* child : o.getChildren())
+        EXPECT_TRUE (o.getLocalBounds().contains (child->getBounds())) << child->getName();
+
+    // BROWSER, DISK and MEMORY left to right on one line, the search box above them and the
+    // status line below.
+    EXPECT_LT (o.browserList.getX(), o.diskList.getX());
+    EXPECT_LT (o.diskList.getX(), o.memoryList.getX());
+    EXPECT_LT (o.browserList.getRight(), o.diskList.getRight());
+    EXPECT_LT (o.diskList.getRight(), o.memoryList.getRight());
+    for (auto* list : { &o.diskList, &o.memoryList })
+    {
+        EXPECT_EQ (list->getY(), o.browserList.getY());
+        EXPECT_EQ (list->getHeight(), o.browserList.getHeight());
+    }
+    EXPECT_LT (o.searchBox.getBottom(), o.browserList.getY());
+    EXPECT_GT (o.statusLcd.getY(), o.browserList.getBottom());
+
+    // Each list's keycaps under it, between it and the status line.
     const struct
     {
-        juce::Component& child;
-        juce::Rectangle<int> bounds;
-    } layout[] = {
-        { o.browserList, { 17, 61, 334, 322 } },   { o.diskList, { 345, 61, 310, 322 } },
-        { o.memoryList, { 657, 61, 270, 322 } },   { o.statusLcd, { 19, 481, 902, 62 } },
-        { o.searchBox, { 190, 13, 420, 24 } },     { o.closeKey, { 860, 1, 62, 52 } },
-        { o.upKey, { 26, 383, 58, 52 } },          { o.openKey, { 82, 383, 58, 52 } },
-        { o.homeKey, { 138, 383, 58, 52 } },       { o.folderKey, { 194, 383, 66, 52 } },
-        { o.searchKey, { 26, 433, 58, 52 } },      { o.favouritesKey, { 82, 433, 58, 52 } },
-        { o.recentKey, { 138, 433, 58, 52 } },     { o.favouriteKey, { 194, 433, 66, 52 } },
-        { o.patchKey, { 356, 383, 58, 52 } },      { o.toneKey, { 410, 383, 58, 52 } },
-        { o.loadSetKey, { 478, 383, 70, 52 } },    { o.loadBlockKey, { 546, 383, 78, 52 } },
-        { o.loadPatchKey, { 356, 433, 74, 52 } },  { o.toneAKey, { 426, 433, 64, 52 } },
-        { o.toneBKey, { 486, 433, 64, 52 } },      { o.auditionKey, { 552, 433, 72, 52 } },
-        { o.deletePatchKey, { 670, 383, 58, 52 } }, { o.deleteToneKey, { 724, 383, 58, 52 } },
-        { o.newKey, { 778, 383, 58, 52 } },        { o.memoKey, { 832, 383, 58, 52 } },
-        { o.saveDiskKey, { 670, 433, 92, 52 } },
+        juce::Component& list;
+        std::vector<ui::Keycap*> keys;
+    } groups[] = {
+        { o.browserList, { &o.upKey, &o.openKey, &o.homeKey, &o.folderKey, &o.searchKey, &o.favouritesKey,
+                           &o.recentKey, &o.favouriteKey } },
+        { o.diskList, { &o.patchKey, &o.toneKey, &o.loadSetKey, &o.loadBlockKey, &o.loadPatchKey, &o.toneAKey,
+                        &o.toneBKey, &o.auditionKey } },
+        { o.memoryList, { &o.deletePatchKey, &o.deleteToneKey, &o.newKey, &o.memoKey, &o.saveDiskKey } },
     };
-    for (const auto& item : layout)
-        EXPECT_EQ (item.child.getBounds(), item.bounds) << item.child.getName();
+    for (const auto& group : groups)
+        for (auto* key : group.keys)
+        {
+            const auto caption = key->getButtonText();
+            EXPECT_GE (key->getX(), group.list.getX()) << caption;
+            EXPECT_LE (key->getRight(), group.list.getRight()) << caption;
+            EXPECT_GE (key->getY(), group.list.getBottom()) << caption;
+            EXPECT_LT (key->getY(), o.statusLcd.getY()) << caption;
+        }
+    EXPECT_LT (o.closeKey.getBottom(), o.memoryList.getY());
+    EXPECT_GT (o.closeKey.getX(), o.searchBox.getRight());
+
+    const auto image = uitest::renderOnBlack (o);
+    for (auto* key : keycapsOf (o))
+        EXPECT_EQ (uitest::captionFault (image, *key), "") << key->getButtonText();
 
     EXPECT_EQ (captionsWhere (o, [] (auto&) { return true; }),
                "UP|OPEN|HOME|FOLDER|PATCH|TONE|LOAD SET|LOAD BLOCK|LOAD PATCH|TONE > A|TONE > B|DEL P|DEL T|NEW|MEMO|"

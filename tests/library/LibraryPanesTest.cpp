@@ -114,45 +114,44 @@ struct PanesRig
 
 using Lines = std::vector<juce::String>;
 
+std::unique_ptr<orvane::memory::SoundMemory> decoded (const std::vector<uint8_t>& image)
+{
+    std::string error;
+    auto memory = orvane::memory::SoundMemory::fromImage (image, error, true);
+    EXPECT_NE (memory, nullptr) << error;
+    return memory;
+}
+
 TEST (LibraryPanes, RowTexts)
 {
-    PanesRig r;
-    auto& lib = r.library;
-    EXPECT_EQ (lib.diskRowText (0), "") << "no disk";
-    EXPECT_EQ (lib.diskList.numRows(), 0);
-    EXPECT_EQ (lib.memoryList.numRows(), 16);
-
-    r.showDisk (paneDisk());
+    const auto disk = decoded (paneDisk());
+    ASSERT_NE (disk, nullptr);
 
     const struct
     {
         bool tones;
-        bool disk;
         int row;
         const char* text;
-    } cases[] = {
-        { false, true, 0, "P01 PIANO        3  7.4" },
-        { false, true, 1, "P02 -" },
-        { false, true, 2, "P03 ROMMY        1  0.8" },
-        { false, true, 3, "P04 LONGPATCHNA  1  2.5" },
-        { true, true, 0, "T01 TONE0    A  1.2" },
-        { true, true, 4, "T05 TONE4    B  1.0" },
-        { true, true, 5, "T06 TONE5    B  0.1 SUB" },
-        { true, true, 6, "T07 FLUTE   " },
-        { true, true, 7, "T08 -        A  0.4" },
-        { true, true, 8, "T09 -       " },
-        { false, false, 0, "P01 -" },
-        { true, false, 31, "T32 -" },
+    } diskCases[] = {
+        { false, 0, "P01 PIANO        3  7.4" },
+        { false, 1, "P02 -" },
+        { false, 2, "P03 ROMMY        1  0.8" },
+        { false, 3, "P04 LONGPATCHNA  1  2.5" },
+        { true, 0, "T01 TONE0    A  1.2" },
+        { true, 4, "T05 TONE4    B  1.0" },
+        { true, 5, "T06 TONE5    B  0.1 SUB" },
+        { true, 6, "T07 FLUTE   " },
+        { true, 7, "T08 -        A  0.4" },
+        { true, 8, "T09 -       " },
     };
+    for (const auto& c : diskCases)
+        EXPECT_EQ (ui::diskRowText (*disk, c.tones, c.row), c.text) << c.row << (c.tones ? " tone" : " patch");
 
-    for (const auto& c : cases)
-    {
-        lib.showTones = c.tones;
-        EXPECT_EQ (c.disk ? lib.diskRowText (c.row) : lib.memoryRowText (c.row), c.text)
-            << (c.disk ? "disk " : "memory ") << c.row << (c.tones ? " tone" : " patch");
-    }
+    EXPECT_EQ (ui::memoryRowText (nullptr, false, 0), "P01 -");
+    EXPECT_EQ (ui::memoryRowText (nullptr, true, 31), "T32 -");
 
-    r.rig.install (memoryImage());
+    const auto memory = decoded (memoryImage());
+    ASSERT_NE (memory, nullptr);
     const struct
     {
         bool tones;
@@ -166,10 +165,25 @@ TEST (LibraryPanes, RowTexts)
         { true, 4, "T05 -" },
     };
     for (const auto& c : memoryCases)
-    {
-        lib.showTones = c.tones;
-        EXPECT_EQ (lib.memoryRowText (c.row), c.text) << c.row << (c.tones ? " tone" : " patch");
-    }
+        EXPECT_EQ (ui::memoryRowText (memory.get(), c.tones, c.row), c.text) << c.row << (c.tones ? " tone" : " patch");
+}
+
+TEST (LibraryPanes, ListsShowTheShownDiskAndTheInstalledMemory)
+{
+    PanesRig r;
+    auto& lib = r.library;
+    EXPECT_EQ (lib.diskList.rowText (0), "") << "no disk";
+    EXPECT_EQ (lib.diskList.numRows(), 0);
+    EXPECT_EQ (lib.memoryList.numRows(), 16);
+
+    r.showDisk (paneDisk());
+    EXPECT_EQ (lib.diskList.rowText (0), "P01 PIANO        3  7.4");
+    lib.setShowTones (true);
+    EXPECT_EQ (lib.diskList.rowText (5), "T06 TONE5    B  0.1 SUB");
+    EXPECT_EQ (lib.memoryList.rowText (31), "T32 -");
+
+    r.rig.install (memoryImage());
+    EXPECT_EQ (lib.memoryList.rowText (0), "T01 TONE0    A");
 }
 
 TEST (LibraryPanes, DiskHeader)
@@ -534,7 +548,7 @@ TEST (LibraryPanes, ASearchHitSwitchesTheViewOnlyForItsOwnDisk)
     EXPECT_EQ (lib.diskName, "HIT.OUT");
     EXPECT_FALSE (lib.showTones) << "a patch hit switches to the patch view";
     EXPECT_EQ (lib.diskList.selectedRow, 3);
-    EXPECT_EQ (lib.diskRowText (3), "P04 LONGPATCHNA  1  2.5");
+    EXPECT_EQ (lib.diskList.rowText (3), "P04 LONGPATCHNA  1  2.5");
     EXPECT_EQ (p.auditionPatch.load(), 3);
     EXPECT_EQ (p.auditionTone.load(), -1);
     const auto* hitMemory = p.auditionMemory.get();

@@ -1,6 +1,7 @@
 #include "library/LibraryPanel.h"
 
 #include "library/HeldDiskIndex.h"
+#include "support/DiskTree.h"
 #include "support/LcdTextReader.h"
 #include "support/MemoryImageBuilder.h"
 #include "support/MessagePump.h"
@@ -70,7 +71,7 @@ const auto accentedFolder = juce::String::fromUTF8 ("Se\xc3\xb1or");
 
 /** An overlay on fresh settings and index files, with the real index thread, over a tree
     under the test's HOME. */
-class LibrarySearch : public ::testing::Test
+class LibrarySearch : public ::testing::Test, protected orvane::test::DiskTree
 {
 protected:
     void SetUp() override
@@ -91,7 +92,6 @@ protected:
             held->release();
         waitForScan();
         rig.reset();
-        tree.deleteRecursively();
         settingsFolder.deleteRecursively();
     }
 
@@ -104,13 +104,6 @@ protected:
 
     /** Scans wait at their start until release(). */
     void holdScans() { held = &orvane::test::HeldDiskIndex::installIn (*overlay); }
-
-    void write (const juce::String& relativePath, const Bytes& bytes) const
-    {
-        const auto file = tree.getChildFile (relativePath);
-        file.getParentDirectory().createDirectory();
-        orvane::test::writeFile (file, bytes);
-    }
 
     void search (const juce::String& query)
     {
@@ -159,7 +152,6 @@ protected:
     }
 
     const juce::File settingsFolder = juce::File ("~/OrvanePlayer");
-    const juce::File tree = juce::File ("~").getNonexistentChildFile ("tree", "");
     const juce::File disks = tree.getChildFile ("DISKS");
     std::unique_ptr<PanelRig> rig;
     ui::LibraryPanel* overlay = nullptr;
@@ -382,4 +374,40 @@ TEST_F (LibrarySearch, AnIndexThatCannotBeSavedSaysSoAndKeepsItsHits)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return overlay->statusMessage == notSaved; }));
     EXPECT_EQ (statusLine1(), notSaved);
     EXPECT_EQ (texts(), lines ({ "../ (BACK)", "T " + padded ("CELLO", 12) + " Strings.img" }));
+}
+
+TEST (LibrarySearchRows, AHitRowLeadsWithItsKindAndKeepsWhatSelectingItNeeds)
+{
+    using Kind = orvane::DiskIndex::HitKind;
+    const struct
+    {
+        Kind kind;
+        int slot;
+        const char* name;
+        const char* label;
+        const char* text;
+    } cases[] = {
+        { Kind::volume, -1, "VIOLINS  A", "VIOLINS  A", "D VIOLINS A    VIOLINS A" },
+        { Kind::patch, 1, "A VERY LONG PATCH NAME", "Strings.img", "P A VERY LONG  Strings.img" },
+        { Kind::tone, 31, "  VIOLIN   1 ", "  Deep.img", "T VIOLIN 1     Deep.img" },
+    };
+    for (const auto& c : cases)
+    {
+        orvane::DiskIndex::Hit hit;
+        hit.path = "/disks/SET.ISO";
+        hit.volume = 3;
+        hit.kind = c.kind;
+        hit.slot = c.slot;
+        hit.name = c.name;
+        hit.label = c.label;
+
+        const auto row = ui::searchHitRow (hit);
+        EXPECT_EQ (row.text, c.text);
+        EXPECT_EQ (row.type, RowType::searchHit);
+        EXPECT_EQ (row.path, hit.path);
+        EXPECT_EQ (row.index, 3);
+        EXPECT_EQ (row.kind, c.kind);
+        EXPECT_EQ (row.slot, c.slot);
+        EXPECT_EQ (row.name, c.label); // as stored, unsqueezed
+    }
 }

@@ -38,38 +38,64 @@ std::vector<uint8_t> onePatchImage (int patch, int tone,
 }
 } // namespace
 
-TEST (OrvanePanel, ChildrenSitWhereTheLayoutPutsThem)
+TEST (OrvanePanel, ControlsSitOnThePanelClearOfTheScreensWithCaptionsUnderTheirCaps)
 {
     PanelRig rig;
     auto& p = rig.panel;
-
-    const struct
-    {
-        juce::Component& child;
-        juce::Rectangle<int> bounds;
-    } layout[] = {
-        { p.singleKey, { 509, 7, 58, 54 } },      { p.multiKey, { 563, 7, 58, 54 } },
-        { p.libraryKey, { 634, 7, 74, 54 } },     { p.exportKey, { 704, 7, 74, 54 } },
-        { p.aboutKey, { 849, 7, 62, 54 } },       { p.mixKey, { 89, 495, 52, 52 } },
-        { p.diskKey, { 136, 495, 52, 52 } },      { p.partKey, { 183, 495, 52, 52 } },
-        { p.tvfKey, { 249, 495, 52, 52 } },       { p.vintageKey, { 304, 495, 58, 52 } },
-        { p.diskPartsKey, { 379, 495, 72, 52 } }, { p.voiceModeKey, { 449, 495, 62, 52 } },
-        { p.updatePlate, { 560, 504, 250, 32 } }, { p.mainLcd, { 24, 64, 622, 182 } },
-        { p.patchLcd, { 33, 294, 278, 186 } },    { p.middleLcd, { 338, 294, 310, 186 } },
-        { p.waveLcd, { 666, 294, 252, 186 } },    { p.volumeKnob, { 669, 112, 68, 104 } },
-        { p.tuneKnob, { 735, 115, 62, 98 } },     { p.voicesKnob, { 796, 116, 60, 96 } },
-        { p.characterKnob, { 856, 116, 60, 96 } }, { p.keyboard, { 30, 560, 880, 136 } },
-        { p.zoneStrip, { 30, 544, 880, 11 } },    { p.library, { 0, 0, 940, 544 } },
-        { p.aboutPanel, { 0, 0, 940, 700 } },
-    };
-
     EXPECT_EQ (p.getBounds(), juce::Rectangle<int> (0, 0, 940, 700));
-    for (const auto& item : layout)
+
+    // Screens, the keyboard and its zone strip and the update plate never cover one another, nor a knob.
+    const std::vector<juce::Component*> solids { &p.mainLcd,   &p.patchLcd,  &p.middleLcd, &p.waveLcd,
+                                                 &p.keyboard,  &p.zoneStrip, &p.updatePlate };
+    const std::vector<juce::Component*> knobs { &p.volumeKnob, &p.tuneKnob, &p.voicesKnob, &p.characterKnob };
+    for (size_t i = 0; i < solids.size(); ++i)
     {
-        EXPECT_EQ (item.child.getBounds(), item.bounds) << item.child.getName();
-        EXPECT_EQ (item.child.getParentComponent(), &p);
+        for (size_t j = i + 1; j < solids.size(); ++j)
+            EXPECT_FALSE (solids[i]->getBounds().intersects (solids[j]->getBounds())) << i << " and " << j;
+        for (auto* knob : knobs)
+            EXPECT_FALSE (solids[i]->getBounds().intersects (knob->getBounds())) << i << " and " << knob->getName();
     }
+
+    const std::vector<ui::Keycap*> keycaps { &p.singleKey, &p.multiKey,   &p.libraryKey,   &p.exportKey,
+                                             &p.aboutKey,  &p.mixKey,     &p.diskKey,      &p.partKey,
+                                             &p.tvfKey,    &p.vintageKey, &p.diskPartsKey, &p.voiceModeKey };
+    for (const auto* group : { &solids, &knobs })
+        for (auto* child : *group)
+            EXPECT_EQ (child->getParentComponent(), &p);
+    for (auto* key : keycaps)
+        EXPECT_EQ (key->getParentComponent(), &p);
+    for (auto* child : p.getChildren())
+    {
+        if (child == &p.aboutPanel)
+            EXPECT_EQ (child->getBounds(), p.getLocalBounds());
+        else
+            EXPECT_TRUE (p.getLocalBounds().contains (child->getBounds())) << child->getName();
+    }
+
+    // Each row of keycaps on one line, left to right in reading order.
+    for (const auto& row : { std::vector<ui::Keycap*> (keycaps.begin(), keycaps.begin() + 5),
+                             std::vector<ui::Keycap*> (keycaps.begin() + 5, keycaps.end()) })
+        for (size_t i = 1; i < row.size(); ++i)
+        {
+            EXPECT_EQ (row[i]->getY(), row[0]->getY()) << row[i]->getButtonText();
+            EXPECT_GT (row[i]->getX(), row[i - 1]->getX()) << row[i]->getButtonText();
+        }
+    EXPECT_LT (keycaps[0]->getBottom(), p.mainLcd.getY());
+    EXPECT_GT (keycaps[5]->getY(), p.patchLcd.getBottom());
+
+    const auto image = uitest::renderOnBlack (p);
+    for (auto* key : keycaps)
+        EXPECT_EQ (uitest::captionFault (image, *key), "") << key->getButtonText();
+
+    // The zone strip right above the keys and as wide; the white keys fill the keyboard.
+    EXPECT_EQ (p.zoneStrip.getX(), p.keyboard.getX());
+    EXPECT_EQ (p.zoneStrip.getWidth(), p.keyboard.getWidth());
+    EXPECT_LE (p.zoneStrip.getBottom(), p.keyboard.getY());
     EXPECT_FLOAT_EQ (p.keyboard.getKeyWidth(), 17.6f);
+    EXPECT_FLOAT_EQ (p.keyboard.getKeyWidth() * 50, static_cast<float> (p.keyboard.getWidth())); // notes 24 to 108
+
+    // The library covers the panel down to the zone strip, so the keys stay playable under it.
+    EXPECT_EQ (p.library.getBounds(), p.getLocalBounds().withBottom (p.zoneStrip.getY()));
 
     // Overlays above everything else, hidden until asked for.
     EXPECT_FALSE (p.library.isVisible());

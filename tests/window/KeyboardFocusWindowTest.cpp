@@ -1,6 +1,7 @@
 #include "plugin/ProcessorHarness.h"
 #include "support/MemoryImageBuilder.h"
 #include "support/MessagePump.h"
+#include "support/ShowOnDesktop.h"
 #include "ui/OrvanePlayerEditor.h"
 
 #include <gtest/gtest.h>
@@ -33,11 +34,7 @@ struct FocusedEditor
 {
     FocusedEditor()
     {
-        editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        editor.setVisible (true);
-        pumpMessagesUntil ([this] { return editor.isShowing(); });
-        editor.toFront (true);
-        pumpMessagesUntil ([] { return juce::Process::isForegroundProcess(); });
+        orvane::test::showOnDesktop (editor);
     }
 
     /** Clicks the centre of a component of the panel. */

@@ -1,5 +1,6 @@
 #include "plugin/ProcessorHarness.h"
 #include "support/MessagePump.h"
+#include "support/ShowOnDesktop.h"
 #include "ui/OrvanePlayerEditor.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +23,7 @@ TEST (LibraryBrowserWindow, FolderKeyOpensAChooserAtTheCurrentFolderAndCancellin
 {
     orvane::test::ProcessorHarness h;
     OrvanePlayerEditor editor (h.processor);
-    editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    editor.setVisible (true);
-    ASSERT_TRUE (pumpMessagesUntil ([&editor] { return editor.isShowing(); }));
-    editor.toFront (true);
-    pumpMessagesUntil ([] { return juce::Process::isForegroundProcess(); });
+    ASSERT_TRUE (orvane::test::showOnDesktop (editor));
 
     auto& library = editor.panel.library;
     const auto folder = juce::File ("~").getChildFile ("chooser disks");

@@ -3,6 +3,7 @@
 #include "support/LibraryDisks.h"
 #include "support/MemoryImageBuilder.h"
 #include "support/MessagePump.h"
+#include "support/ShowOnDesktop.h"
 #include "ui/OrvanePlayerEditor.h"
 
 #include <gtest/gtest.h>
@@ -92,11 +93,7 @@ struct ShownLibrary
     ShownLibrary()
     {
         editor = std::make_unique<OrvanePlayerEditor> (processor);
-        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        editor->setVisible (true);
-        pumpMessagesUntil ([this] { return editor->isShowing(); });
-        editor->toFront (true);
-        pumpMessagesUntil ([] { return juce::Process::isForegroundProcess(); });
+        orvane::test::showOnDesktop (*editor);
         library().showLibrary();
     }
 

@@ -1,5 +1,6 @@
 #include "plugin/ProcessorHarness.h"
 #include "support/MessagePump.h"
+#include "support/ShowOnDesktop.h"
 #include "ui/OrvanePlayerEditor.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,7 @@ struct ShownLibrary
 {
     ShownLibrary()
     {
-        editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        editor.setVisible (true);
-        pumpMessagesUntil ([this] { return editor.isShowing(); });
-        editor.toFront (true);
-        pumpMessagesUntil ([] { return juce::Process::isForegroundProcess(); });
+        orvane::test::showOnDesktop (editor);
         editor.panel.libraryKey.onClick();
         library.searchKey.onClick();
         pumpMessagesUntil ([this] { return library.searchBox.hasKeyboardFocus (false); });

@@ -1,5 +1,6 @@
 #include "plugin/ProcessorHarness.h"
 #include "support/MessagePump.h"
+#include "support/ShowOnDesktop.h"
 #include "ui/OrvanePlayerEditor.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,7 @@ TEST (LibraryWindow, ShowingPutsTheOverlayInFrontWithTheBrowserFocused)
 {
     orvane::test::ProcessorHarness h;
     OrvanePlayerEditor editor (h.processor);
-    editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    editor.setVisible (true);
-    ASSERT_TRUE (pumpMessagesUntil ([&editor] { return editor.isShowing(); }));
-    editor.toFront (true);
-    pumpMessagesUntil ([] { return juce::Process::isForegroundProcess(); });
+    ASSERT_TRUE (orvane::test::showOnDesktop (editor));
 
     auto& panel = editor.panel;
     auto& library = panel.library;

@@ -1,6 +1,7 @@
 #include "plugin/ProcessorHarness.h"
 #include "support/MemoryImageBuilder.h"
 #include "support/MessagePump.h"
+#include "support/ShowOnDesktop.h"
 #include "ui/OrvanePlayerEditor.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,7 @@ std::unique_ptr<OrvanePlayerEditor> showEditor (OrvanePlayerProcessor& processor
     processor.editorScale = scale;
     auto editor = std::make_unique<OrvanePlayerEditor> (processor);
     editor->setTopLeftPosition (40, 40);
-    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    editor->setVisible (true);
-    pumpMessagesUntil ([&editor] { return editor->isShowing(); }, patienceMs);
-    editor->toFront (true); // JUCE opens menus only for the foreground process
-    pumpMessagesUntil ([] { return juce::Process::isForegroundProcess(); }, patienceMs);
+    orvane::test::showOnDesktop (*editor, patienceMs);
     return editor;
 }
 

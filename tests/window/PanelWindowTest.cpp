@@ -1,6 +1,7 @@
 #include "plugin/ProcessorHarness.h"
 #include "support/MemoryImageBuilder.h"
 #include "support/MessagePump.h"
+#include "support/ShowOnDesktop.h"
 #include "ui/OrvanePlayerEditor.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +22,7 @@ struct ShownEditor
         h.processor.editorScale = scale;
         editor.reset (new OrvanePlayerEditor (h.processor));
         editor->setTopLeftPosition (40, 40);
-        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        editor->setVisible (true);
-        pumpMessagesUntil ([this] { return editor->isShowing(); }, patienceMs);
-        editor->toFront (true); // JUCE shows tips and menus only for the foreground process
-        pumpMessagesUntil ([] { return juce::Process::isForegroundProcess(); }, patienceMs);
+        orvane::test::showOnDesktop (*editor, patienceMs);
     }
 
     ~ShownEditor() { editor = nullptr; }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "support/VolumeImageBuilder.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace orvane::test
+{
+/** A folder tree of disk files under the test's HOME, made empty and removed with the object. */
+struct DiskTree
+{
+    DiskTree() { tree.createDirectory(); }
+    ~DiskTree() { tree.deleteRecursively(); }
+
+    /** Writes the file at a path below the tree, making its folders. */
+    juce::File write (const juce::String& relativePath, const std::vector<uint8_t>& bytes) const
+    {
+        const auto file = tree.getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        writeFile (file, bytes);
+        return file;
+    }
+
+    const juce::File tree = juce::File ("~").getNonexistentChildFile ("tree", "");
+};
+} // namespace orvane::test
