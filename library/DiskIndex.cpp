@@ -107,7 +107,8 @@ void DiskIndex::run()
     if (! loaded)
         load();
 
-    while (! threadShouldExit())
+    // A read given up ends the thread before any scan: nothing cut is saved over the file.
+    while (loaded && ! threadShouldExit())
     {
         juce::File root;
         {
@@ -279,19 +280,34 @@ void DiskIndex::prune (const juce::File& root, const juce::Array<juce::File>& fo
 
 void DiskIndex::load()
 {
-    auto read = indexfile::readFile (indexFile).value_or (IndexEntries());
+    bool stopped = false;
+    const auto stop = [this, &stopped] { return stopped = stopped || readShouldStop(); };
+    auto read = indexfile::readFile (indexFile, stop);
+    if (stopped)
+        return;
+    if (! read.has_value())
+        read.emplace();
     std::map<juce::String, std::vector<LowerNames>> lower;
-    for (const auto& [path, entry] : read)
+    for (const auto& [path, entry] : *read)
+    {
+        if (stop())
+            return;
         lower[path] = lowerCase (entry);
+    }
 
     {
         const juce::ScopedLock sl (lock);
-        entries = std::move (read);
+        entries = std::move (*read);
         lowerNames = std::move (lower);
     }
     changedPaths.clear();
     fileStamp = currentFileStamp();
     loaded = true;
+}
+
+bool DiskIndex::readShouldStop()
+{
+    return threadShouldExit();
 }
 
 bool DiskIndex::save()

@@ -97,6 +97,8 @@ public:
     std::optional<Entry> scanFile (const juce::File& file) const;
     /** Drops the entries under root that the walk did not find and whose files are gone. */
     void prune (const juce::File& root, const juce::Array<juce::File>& found);
+    /** Reads the file, unless the thread is asked to end meanwhile: then the index stays
+        unread (isLoaded false) and keeps what it had. */
     void load();
     /** When something changed since the last save: the file as another host may have left
         it, with this index's changes on top, written whole; then this index takes the other
@@ -110,6 +112,8 @@ public:
 protected:
     /** One scan of root; ends at its next file when a stop or another scan is asked. */
     virtual void scan (const juce::File& root);
+    /** Asked between the files of the read in load: the thread is to end. */
+    virtual bool readShouldStop();
 
 private:
     void run() override;

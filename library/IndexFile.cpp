@@ -3,7 +3,9 @@
 #include "platform/WholeFiles.h"
 #include "plugin/JsonLimits.h"
 
+#include <cstring>
 #include <optional>
+#include <vector>
 
 namespace orvane::indexfile
 {
@@ -74,6 +76,75 @@ std::optional<IndexEntry> readEntry (const juce::var& value)
     return entry;
 }
 
+/** The brackets of the array held by the root object's last "files" member and the commas
+    between its items, as byte offsets into the UTF-8: found in one pass, so the items can be
+    parsed one by one. Nothing when there is no such array. */
+struct FilesArray
+{
+    size_t open = 0;
+    size_t close = 0;
+    std::vector<size_t> commas;
+};
+
+std::optional<FilesArray> findFilesArray (const char* text, size_t length)
+{
+    constexpr char key[] = "files";
+    enum class After { other, key, colon } after = After::other;
+    std::optional<FilesArray> found;
+    FilesArray current;
+    bool inFiles = false;
+    int depth = 0;
+    char quote = 0; // the parser takes ' as well as "
+    size_t stringStart = 0;
+    for (size_t i = 0; i < length; ++i)
+    {
+        const auto c = text[i];
+        if (quote != 0)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == quote)
+            {
+                quote = 0;
+                after = depth == 1 && c == '"' && i - stringStart == sizeof (key) - 1
+                                && std::memcmp (text + stringStart, key, sizeof (key) - 1) == 0
+                            ? After::key
+                            : After::other;
+            }
+            continue;
+        }
+        if (juce::CharacterFunctions::isWhitespace (c))
+            continue;
+
+        if (c == '"' || c == '\'')
+        {
+            quote = c;
+            stringStart = i + 1;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (++depth == 2 && c == '[' && after == After::colon)
+            {
+                current = { i, 0, {} };
+                inFiles = true;
+            }
+        }
+        else if (c == ']' || c == '}')
+        {
+            if (--depth == 1 && inFiles)
+            {
+                current.close = i;
+                found = std::move (current);
+                inFiles = false;
+            }
+        }
+        else if (c == ',' && depth == 2 && inFiles)
+            current.commas.push_back (i);
+        after = c == ':' && after == After::key ? After::colon : After::other;
+    }
+    return found;
+}
+
 void writeString (juce::MemoryOutputStream& out, const juce::String& text)
 {
     // Byte-wise over the UTF-8: the bytes of multi-byte characters are all 0x80 or above.
@@ -109,27 +180,57 @@ bool fitsParser (const juce::String& text)
     return fitsJsonParser (text, maxNesting);
 }
 
-std::optional<IndexEntries> read (const juce::String& text)
+std::optional<IndexEntries> read (const juce::String& text, const StopCheck& shouldStop)
 {
+    if (! fitsParser (text))
+        return std::nullopt;
+
+    // The text around the files' array is parsed with the array emptied, then the files one
+    // by one: parsing 30,000 volumes whole takes long enough to hold up the host's shutdown.
+    const auto* utf8 = text.toRawUTF8();
+    const auto length = text.getNumBytesAsUTF8();
+    const auto files = findFilesArray (utf8, length);
+    const auto around =
+        files.has_value()
+            ? juce::String::fromUTF8 (utf8, (int) files->open + 1) + juce::String::fromUTF8 (utf8 + files->close)
+            : text;
     juce::var root;
     // Empty text parses, to nothing: not an index either.
-    if (! fitsParser (text) || juce::JSON::parse (text, root).failed() || ! isObject (root))
+    if (juce::JSON::parse (around, root).failed() || ! isObject (root))
         return std::nullopt;
 
     IndexEntries entries;
-    if (const auto* files = root["files"].getArray())
-        for (const auto& file : *files)
-            if (auto entry = readEntry (file))
-                entries[entry->path] = std::move (*entry);
+    const auto add = [&entries] (const juce::var& file)
+    {
+        if (auto entry = readEntry (file))
+            entries[entry->path] = std::move (*entry);
+    };
+    if (const auto* list = root["files"].getArray())
+        for (const auto& file : *list)
+            add (file);
+    if (! files.has_value())
+        return entries;
+
+    auto begin = files->open + 1;
+    for (size_t item = 0; item <= files->commas.size(); ++item)
+    {
+        if (shouldStop && shouldStop())
+            return std::nullopt;
+        const auto end = item < files->commas.size() ? files->commas[item] : files->close;
+        juce::var file;
+        if (juce::JSON::parse (juce::String::fromUTF8 (utf8 + begin, (int) (end - begin)), file).wasOk())
+            add (file);
+        begin = end + 1;
+    }
     return entries;
 }
 
-std::optional<IndexEntries> readFile (const juce::File& file)
+std::optional<IndexEntries> readFile (const juce::File& file, const StopCheck& shouldStop)
 {
     const auto bytes = readRegularFile (file, maxFileBytes);
     if (! bytes.has_value())
         return std::nullopt;
-    return read (juce::String::fromUTF8 ((const char*) bytes->getData(), (int) bytes->getSize()));
+    return read (juce::String::fromUTF8 ((const char*) bytes->getData(), (int) bytes->getSize()), shouldStop);
 }
 
 juce::String write (const IndexEntries& entries)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -41,14 +42,18 @@ constexpr int maxNesting = 6; // root, files, file, volumes, volume, names
 // parser turns into some 170 MB of objects.
 constexpr juce::int64 maxFileBytes = 32 << 20;
 
-/** The entries of an index text; nothing when it is not a JSON object or the parser cannot
-    take it safely (fitsParser). The text is outside input: wrongly typed elements and entries whose
-    path is not absolute are skipped, name lists are cut or padded to 16 and 32. */
-std::optional<IndexEntries> read (const juce::String& text);
+/** Asked between the files of a read: true gives the read up. */
+using StopCheck = std::function<bool()>;
+
+/** The entries of an index text; nothing when it is not a JSON object, the parser cannot
+    take it safely (fitsParser) or shouldStop said so. The text is outside input: wrongly typed
+    or unreadable elements and entries whose path is not absolute are skipped, name lists are
+    cut or padded to 16 and 32. */
+std::optional<IndexEntries> read (const juce::String& text, const StopCheck& shouldStop = {});
 
 /** The entries of the index file; nothing when it is missing, not a regular file, larger
-    than maxFileBytes or not readable as an index. */
-std::optional<IndexEntries> readFile (const juce::File& file);
+    than maxFileBytes, not readable as an index or the read was given up. */
+std::optional<IndexEntries> readFile (const juce::File& file, const StopCheck& shouldStop = {});
 
 /** Strings are written as UTF-8, escaping only quote, backslash and control characters:
     JUCE's writer escapes characters beyond U+FFFF as pairs its parser cannot read back. */

@@ -557,7 +557,8 @@ bool LibraryPanel::showDisk (const orvane::DiskImage& image, int area, const juc
     juce::String readError;
     auto bytes = image.loadArea (area, readError);
     std::string decodeError;
-    auto memory = bytes.empty() ? nullptr : orvane::memory::SoundMemory::fromImage (bytes, decodeError, false);
+    // Only the records: the pane shows names and lengths, and the audition decodes its own.
+    auto memory = bytes.empty() ? nullptr : orvane::memory::SoundMemory::recordsFromImage (bytes, decodeError, false);
 
     if (memory == nullptr)
     {

@@ -153,6 +153,18 @@ void Tone::decode (const uint8_t* record)
 //==============================================================================
 std::unique_ptr<SoundMemory> SoundMemory::fromImage (const std::vector<uint8_t>& image, std::string& error, bool allowEmpty)
 {
+    return decoded (image, error, allowEmpty, true);
+}
+
+std::unique_ptr<SoundMemory> SoundMemory::recordsFromImage (const std::vector<uint8_t>& image, std::string& error,
+                                                            bool allowEmpty)
+{
+    return decoded (image, error, allowEmpty, false);
+}
+
+std::unique_ptr<SoundMemory> SoundMemory::decoded (const std::vector<uint8_t>& image, std::string& error,
+                                                   bool allowEmpty, bool withSamples)
+{
     if (image.size() != (size_t) layout::imageSize)
     {
         error = notAnImageError;
@@ -161,7 +173,7 @@ std::unique_ptr<SoundMemory> SoundMemory::fromImage (const std::vector<uint8_t>&
 
     std::unique_ptr<SoundMemory> memory (new SoundMemory());
     memory->image = image;
-    if (! memory->decode (error, allowEmpty))
+    if (! memory->decode (error, allowEmpty, withSamples))
         return nullptr;
     return memory;
 }
@@ -212,7 +224,7 @@ int SoundMemory::countUsedPatches() const
     return (int) std::count_if (patches.begin(), patches.end(), isPatchUsed);
 }
 
-bool SoundMemory::decode (std::string& error, bool allowEmpty)
+bool SoundMemory::decode (std::string& error, bool allowEmpty, bool withSamples)
 {
     using namespace layout;
     const uint8_t* bytes = image.data();
@@ -237,7 +249,7 @@ bool SoundMemory::decode (std::string& error, bool allowEmpty)
         for (int k = 0; k < partCount; ++k)
             partSet[(size_t) k] = { k, k, maxLevel };
 
-    for (int bank = 0; bank < bankCount; ++bank)
+    for (int bank = 0; bank < (withSamples ? bankCount : 0); ++bank)
     {
         auto& samples = waveBanks[bank];
         samples.resize ((size_t) samplesPerBank);
@@ -253,7 +265,7 @@ bool SoundMemory::decode (std::string& error, bool allowEmpty)
     const int presentTones = decodeRamTones (bytes, tones);
     for (auto& tone : tones)
     {
-        if (tone.present)
+        if (tone.present && withSamples)
         {
             tone.wave = waveBanks[tone.waveBank].data() + tone.firstBlock * samplesPerBlock;
             tone.waveLength = tone.blockCount * samplesPerBlock;

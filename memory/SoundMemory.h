@@ -126,6 +126,11 @@ class SoundMemory
 {
 public:
     static std::unique_ptr<SoundMemory> fromImage (const std::vector<uint8_t>& image, std::string& error, bool allowEmpty);
+    /** As fromImage, with the wave banks left empty and no tone pointing into them: what a
+        disk holds, to show, never to play. Unpacking the 3.5 MB of samples was most of the
+        cost of showing a disk. */
+    static std::unique_ptr<SoundMemory> recordsFromImage (const std::vector<uint8_t>& image, std::string& error,
+                                                          bool allowEmpty);
 
     const Tone* getTone (int index) const;
     int countUsedPatches() const;
@@ -148,7 +153,9 @@ public:
 
 private:
     SoundMemory() = default;
-    bool decode (std::string& error, bool allowEmpty);
+    static std::unique_ptr<SoundMemory> decoded (const std::vector<uint8_t>& image, std::string& error,
+                                                 bool allowEmpty, bool withSamples);
+    bool decode (std::string& error, bool allowEmpty, bool withSamples);
 };
 
 /** The names a library search finds on a memory image: each patch in use and each RAM tone

@@ -353,6 +353,65 @@ TEST_F (DiskIndexScan, AnUnchangedScanWritesNothing)
     EXPECT_EQ (indexFile.getLastModificationTime(), longAgo);
 }
 
+/** An index whose read waits at its tenth file until its thread is asked to end, counting
+    the times the read asked whether to go on. */
+class ReadHeldDiskIndex : public DiskIndex
+{
+public:
+    explicit ReadHeldDiskIndex (std::atomic<int>& askedCount)
+        : asked (askedCount)
+    {
+    }
+    // The waiting thread uses this class's members: it must end before they go.
+    ~ReadHeldDiskIndex() override
+    {
+        signalThreadShouldExit();
+        notify();
+        waitForThreadToExit (-1);
+    }
+
+    static constexpr int holdAt = 10;
+    juce::WaitableEvent held;
+
+protected:
+    bool readShouldStop() override
+    {
+        if (++asked == holdAt)
+        {
+            held.signal();
+            while (! threadShouldExit())
+                wait (-1);
+        }
+        return DiskIndex::readShouldStop();
+    }
+
+private:
+    std::atomic<int>& asked;
+};
+
+TEST_F (DiskIndexScan, AnIndexDestroyedWhileReadingStopsThereAndWritesNothing)
+{
+    orvane::IndexEntries entries;
+    for (int i = 0; i < 200; ++i)
+    {
+        const auto path = tree.getChildFile ("gone " + juce::String (i) + ".img").getFullPathName();
+        entries[path] = { path, 1, 1, { { 0, "V", {}, {} } } };
+    }
+    ASSERT_TRUE (orvane::writeWholeFile (indexFile, orvane::indexfile::write (entries)));
+    const auto before = indexFile.loadFileAsString();
+    write ("a.img", floppy ("A", "A")); // a scan would drop the 200 and save
+
+    std::atomic<int> asked { 0 };
+    auto index = std::make_unique<ReadHeldDiskIndex> (asked);
+    index->startScan (tree);
+    ASSERT_TRUE (index->held.wait (10000));
+    EXPECT_FALSE (index->isLoaded());
+    orvane::test::runOrGiveUp ([&] { index.reset(); });
+
+    EXPECT_EQ (asked, ReadHeldDiskIndex::holdAt); // the read went no further
+    EXPECT_EQ (indexFile.loadFileAsString(), before);
+}
+
 /** A 64 KB file system mounted over the settings folder, or a skip where mounting is not permitted. */
 class DiskIndexOnAFullDisk : public DiskIndexScan
 {

@@ -122,6 +122,17 @@ TEST (IndexFile, DamagedTextKeepsOnlyWellFormedEntries)
         { "a minus at the end", "[-", {} },
         { "digits in a string", "{\"files\":[{\"path\":\"/d/7777777777777777777777.5e9\"}]}",
           { "/d/7777777777777777777777.5e9" } },
+        // The files are parsed one by one: what tells one from the next is outside strings only.
+        { "spaces and line breaks", "{ \"version\" : 1 ,\n \"files\" :\n[ {\"path\":\"/d/a.img\"} ,\n\t{\"path\":\"/d/b.img\"} ]\n}",
+          { "/d/a.img", "/d/b.img" } },
+        { "commas and brackets in strings", "{\"files\":[{\"path\":\"/d/a,]}.img\"},{\"path\":'/d/b\\',[.img'}]}",
+          { "/d/a,]}.img", "/d/b',[.img" } },
+        { "files inside another member", "{\"x\":{\"files\":[{\"path\":\"/d/x.img\"}]},\"files\":[{\"path\":\"/d/a.img\"}]}",
+          { "/d/a.img" } },
+        { "files twice", "{\"files\":[{\"path\":\"/d/x.img\"}],\"files\":[{\"path\":\"/d/a.img\"}]}", { "/d/a.img" } },
+        { "a damaged file among good ones", "{\"files\":[{\"path\":\"/d/a.img\"},{\"path\":},{\"path\":\"/d/b.img\"}]}",
+          { "/d/a.img", "/d/b.img" } },
+        { "damage after the files", "{\"files\":[{\"path\":\"/d/a.img\"}],\"x\":}", {} },
     };
     for (const auto& c : cases)
     {
@@ -145,6 +156,27 @@ TEST (IndexFile, DamagedTextKeepsOnlyWellFormedEntries)
 
     const auto twice = indexfile::read (cases[9].text).value();
     EXPECT_EQ (twice.at ("/d/a.img").size, 2); // the later object wins
+}
+
+TEST (IndexFile, AReadAsksBetweenFilesAndAReadGivenUpGivesNothing)
+{
+    IndexEntries entries;
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto path = "/disks/" + juce::String (i) + ".img";
+        entries[path] = { path, i, i, { { 0, "V", names ("P", 16), names ("T", 32) } } };
+    }
+    const auto text = indexfile::write (entries);
+
+    int asked = 0;
+    const auto whole = indexfile::read (text, [&asked] { return ++asked < 0; });
+    ASSERT_TRUE (whole.has_value());
+    EXPECT_EQ (whole->size(), 20u);
+    EXPECT_GE (asked, 20);
+
+    asked = 0;
+    EXPECT_FALSE (indexfile::read (text, [&asked] { return ++asked == 5; }).has_value());
+    EXPECT_EQ (asked, 5); // no file read after the stop
 }
 
 TEST (IndexFile, VolumesKeepExactly16PatchAnd32ToneNames)

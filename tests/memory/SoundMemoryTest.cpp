@@ -472,8 +472,33 @@ TEST (SoundMemory, NameReaderAgreesWithTheDecoder)
         const auto names = readNames (image, nameError);
         ASSERT_EQ (memory != nullptr, names.has_value()) << label;
         EXPECT_EQ (decodeError, nameError) << label;
+        std::string recordsError;
+        const auto shown = SoundMemory::recordsFromImage (image, recordsError, false);
+        ASSERT_EQ (memory != nullptr, shown != nullptr) << label;
+        EXPECT_EQ (decodeError, recordsError) << label;
         if (memory == nullptr)
             continue;
+
+        // The records as decoded whole, without a sample.
+        EXPECT_EQ (shown->machineType, memory->machineType) << label;
+        EXPECT_EQ (shown->memo, memory->memo) << label;
+        EXPECT_EQ (shown->image, memory->image) << label;
+        for (size_t p = 0; p < memory->patches.size(); ++p)
+        {
+            EXPECT_EQ (shown->patches[p].used, memory->patches[p].used) << label << p;
+            EXPECT_EQ (shown->patches[p].name, memory->patches[p].name) << label << p;
+        }
+        for (size_t t = 0; t < memory->tones.size(); ++t)
+        {
+            const auto& a = shown->tones[t];
+            const auto& b = memory->tones[t];
+            EXPECT_TRUE (a.name == b.name && a.present == b.present && a.subTone == b.subTone
+                         && a.sampleRate == b.sampleRate && a.waveBank == b.waveBank && a.startPoint == b.startPoint
+                         && a.endPoint == b.endPoint)
+                << label << t;
+            EXPECT_EQ (a.wave, nullptr) << label << t;
+        }
+        EXPECT_TRUE (shown->waveBanks[0].empty() && shown->waveBanks[1].empty()) << label;
 
         for (size_t p = 0; p < memory->patches.size(); ++p)
             EXPECT_EQ (names->patches[p], memory->patches[p].used ? memory->patches[p].name : "") << label << p;
