@@ -2,6 +2,7 @@
 
 #include "platform/WholeFiles.h"
 #include "plugin/JsonLimits.h"
+#include "plugin/Utf8Text.h"
 
 #include <cstring>
 #include <optional>
@@ -88,7 +89,7 @@ struct FilesArray
 
 std::optional<FilesArray> findFilesArray (const char* text, size_t length)
 {
-    constexpr char key[] = "files";
+    constexpr char filesKey[] = "files";
     enum class After { other, key, colon } after = After::other;
     std::optional<FilesArray> found;
     FilesArray current;
@@ -106,8 +107,8 @@ std::optional<FilesArray> findFilesArray (const char* text, size_t length)
             else if (c == quote)
             {
                 quote = 0;
-                after = depth == 1 && c == '"' && i - stringStart == sizeof (key) - 1
-                                && std::memcmp (text + stringStart, key, sizeof (key) - 1) == 0
+                after = depth == 1 && c == '"' && i - stringStart == sizeof (filesKey) - 1
+                                && std::memcmp (text + stringStart, filesKey, sizeof (filesKey) - 1) == 0
                             ? After::key
                             : After::other;
             }
@@ -228,7 +229,7 @@ std::optional<IndexEntries> read (const juce::String& text, const StopCheck& sho
 std::optional<IndexEntries> readFile (const juce::File& file, const StopCheck& shouldStop)
 {
     const auto bytes = readRegularFile (file, maxFileBytes);
-    if (! bytes.has_value())
+    if (! bytes.has_value() || ! isWellFormedUtf8 (static_cast<const char*> (bytes->getData()), bytes->getSize()))
         return std::nullopt;
     return read (juce::String::fromUTF8 ((const char*) bytes->getData(), (int) bytes->getSize()), shouldStop);
 }

@@ -1,6 +1,7 @@
 #include "library/SettingsFile.h"
 
 #include "plugin/NestingDepth.h"
+#include "plugin/Utf8Text.h"
 
 #include <unordered_map>
 
@@ -28,7 +29,7 @@ std::optional<SettingsValues> read (const void* data, size_t size)
 {
     const auto* text = static_cast<const char*> (data);
     if (size > (size_t) maxBytes || ! startsWithTag (text, size)
-        || ! juce::CharPointer_UTF8::isValidString (text, (int) size) || exceedsNestingDepth (text, size, maxNesting))
+        || ! isWellFormedUtf8 (text, size) || exceedsNestingDepth (text, size, maxNesting))
         return std::nullopt;
 
     const auto xml = juce::parseXMLIfTagMatches (juce::String::fromUTF8 (text, (int) size), rootTag.toString());

@@ -4,6 +4,7 @@
 
 #include "memory/DiskLayout.h"
 #include "plugin/NestingDepth.h"
+#include "plugin/Utf8Text.h"
 
 #include <cmath>
 
@@ -38,7 +39,7 @@ std::unique_ptr<juce::XmlElement> xmlFromBlob (const void* data, int sizeInBytes
     const auto* text = static_cast<const char*> (data) + headerBytes;
     const auto length = juce::jmin (sizeInBytes - headerBytes, textLength);
     if (textLength > 0
-        && (! juce::CharPointer_UTF8::isValidString (text, length) || orvane::exceedsNestingDepth (text, (size_t) length, maxStateDepth)))
+        && (! orvane::isWellFormedUtf8 (text, (size_t) length) || orvane::exceedsNestingDepth (text, (size_t) length, maxStateDepth)))
         return {};
 
     return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

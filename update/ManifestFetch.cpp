@@ -2,6 +2,7 @@
 
 #include "platform/ModulePin.h"
 #include "plugin/JsonLimits.h"
+#include "plugin/Utf8Text.h"
 
 #include <system_error>
 #include <thread>
@@ -27,7 +28,7 @@ juce::String firstCharacters (const juce::MemoryBlock& bytes, int count)
     }
 
     const auto* text = static_cast<const char*> (bytes.getData());
-    if (! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (end)))
+    if (! isWellFormedUtf8 (text, end))
         return {};
     return juce::String::fromUTF8 (text, static_cast<int> (end));
 }

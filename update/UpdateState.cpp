@@ -1,6 +1,7 @@
 #include "update/UpdateState.h"
 
 #include "plugin/NestingDepth.h"
+#include "plugin/Utf8Text.h"
 
 #include <string_view>
 
@@ -31,7 +32,7 @@ std::unique_ptr<juce::XmlElement> parse (const juce::MemoryBlock& bytes)
     const auto* text = static_cast<const char*> (bytes.getData());
     const auto length = bytes.getSize();
     if (length == 0 || (juce::int64) length > maxFileBytes || ! isPlainLayout ({ text, length })
-        || ! juce::CharPointer_UTF8::isValidString (text, (int) length) || exceedsNestingDepth (text, length, maxDepth))
+        || ! isWellFormedUtf8 (text, length) || exceedsNestingDepth (text, length, maxDepth))
         return {};
     return juce::parseXML (juce::String::fromUTF8 (text, (int) length));
 }

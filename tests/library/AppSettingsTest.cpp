@@ -281,6 +281,8 @@ TEST (SettingsFile, RefusesEveryOtherForm)
     const auto deep = juce::String ("<PROPERTIES>") + juce::String::repeatedString ("<V>", 40000)
                       + juce::String::repeatedString ("</V>", 40000) + "</PROPERTIES>";
     const char notUtf8[] = "<PROPERTIES><VALUE name=\"a\" val=\"\xff\xfe\"/></PROPERTIES>";
+    // An overlong form: the framework's strings copy it into a buffer sized for the short form.
+    const char overlong[] = "<?xml version=\"1.0\" encoding=\"\xE0\x9D\xBA\"?><PROPERTIES/>";
     const std::vector<char> overCap ((size_t) settingsfile::maxBytes + 1, ' ');
 
     const struct
@@ -292,6 +294,7 @@ TEST (SettingsFile, RefusesEveryOtherForm)
         { "compressed", inFormat (juce::PropertiesFile::storeAsCompressedBinary) },
         { "deep", bytesOf (deep) },
         { "not UTF-8", { notUtf8, sizeof (notUtf8) - 1 } },
+        { "overlong UTF-8", { overlong, sizeof (overlong) - 1 } },
         { "other root", bytesOf ("<STATE/>") },
         { "declaration", bytesOf ("<!DOCTYPE x [<!ENTITY a \"b\">]><PROPERTIES/>") },
         { "empty", {} },

@@ -300,7 +300,9 @@ TEST_F (LibrarySearch, QueryDuringAScanOfAnotherFolderScansThisOneAndAFreshIndex
     overlay->enterFolder (tree.getChildFile ("BIG"));
     search ("bigtone");
     if (! overlay->diskIndex->isLoaded())
+    {
         EXPECT_EQ (texts(), lines ({ "../ (BACK)", readingText }));
+    }
     ASSERT_TRUE (pumpMessagesUntil ([this] { return overlay->rows.size() == 9u; }));
 
     // Blanks only: back to the folder.

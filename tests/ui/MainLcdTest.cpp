@@ -84,7 +84,9 @@ TEST (MainLcd, SplashShowsTheWrappedStatusAsStoredAboveTheBadges)
         EXPECT_EQ (rig.row (2, 2), "Orvane DISK WORKSTATION");
         const bool noDisk = c.lines[1].isEmpty();
         if (noDisk)
+        {
             EXPECT_EQ (rig.row (2, 15, true, 2), "NO DISK");
+        }
         for (int i = noDisk ? 2 : 0; i < 4; ++i)
             EXPECT_EQ (rig.row (2, 15 + 9 * i), c.lines[i]) << i;
         EXPECT_FALSE (anyLit (rig.canvas, 0, 50, 239, 53)) << "nothing below the last line";
