@@ -64,7 +64,7 @@ juce::String LibraryPanel::diskRowText (int row) const
 
     const auto& tone = diskMemory->tones[(size_t) row];
     const auto name = tone.name.empty() ? juce::String ("-") : juce::String (tone.name);
-    auto text = "T" + number + " " + fitText (name, 8);
+    auto text = "T" + number + " " + fixed8 (name);
 
     // A tone without a wave keeps its name but has no bank or length to show.
     if (tone.present)
@@ -91,7 +91,7 @@ juce::String LibraryPanel::memoryRowText (int row) const
         return "T" + number + " -";
 
     const auto& tone = memory->tones[(size_t) row];
-    return "T" + number + " " + fitText (juce::String (tone.name), 8) + " " + bankLetter (tone);
+    return "T" + number + " " + fixed8 (juce::String (tone.name)) + " " + bankLetter (tone);
 }
 
 void LibraryPanel::drawDiskHeader (LcdCanvas& canvas)
