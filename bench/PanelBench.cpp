@@ -1,5 +1,6 @@
 #include "LargeIndex.h"
 #include "library/DiskIndex.h"
+#include "plugin/ParameterIds.h"
 #include "ui/OrvanePlayerEditor.h"
 #include "update/UpdateChecker.h"
 
@@ -95,7 +96,7 @@ void partLevelDragStep (benchmark::State& state)
     auto& editor = *open.editor;
     auto& panel = editor.panel;
     open.processor.newMemory();
-    open.processor.parameters.getParameter ("mode")->setValueNotifyingHost (1.0f);
+    open.processor.parameters.getParameter (orvane::parameterIds::mode)->setValueNotifyingHost (1.0f);
     open.processor.dispatchPendingMessages();
 
     juce::Image target (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);

@@ -23,7 +23,6 @@ namespace
     constexpr const char* hfeSignatures[] = { "HXCPICFE", "HXCHFEV3" };
 
     // Volume search.
-    constexpr juce::int64 smallImageMaxBytes = 2949120; // up to here a failed search is "unrecognised"
     constexpr juce::int64 headerScanBytes = 0x800000;
     constexpr int headerScanStep = 512;
     constexpr const char* volumeHeader = "* ROLAND S-550 *";

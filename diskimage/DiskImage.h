@@ -34,6 +34,10 @@ public:
         volumeImage = 2
     };
 
+    /** The largest image a floppy can be: a failed search up to here is "unrecognised", and
+        anything bigger is a hard-disk, ZIP or CD volume. */
+    static constexpr juce::int64 smallImageMaxBytes = 2949120;
+
     /** Never throws; a failure is reported in `error`. */
     static DiskImage open (const juce::File& file);
 

@@ -7,6 +7,7 @@
 #include "memory/BlankDisk.h"
 #include "memory/DiskLayout.h"
 #include "plugin/OrvanePlayerProcessor.h"
+#include "plugin/ParameterIds.h"
 #include "support/HfeBuilder.h"
 #include "support/NestedStateBlob.h"
 #include "support/VolumeImageBuilder.h"
@@ -174,8 +175,9 @@ void writeProcessorStateSeeds (const juce::File& root)
     multi.setPartPatch (3, 12);
     multi.setPartLevel (3, 0.25f);
     multi.setSelectedPart (3);
-    for (const auto& [id, value] : { std::pair { "mode", 1.0f }, { "routing", 2.0f }, { "voicemode", 9.0f },
-                                     { "volume", -12.0f }, { "tune", 37.5f }, { "character", 60.0f } })
+    namespace ids = orvane::parameterIds;
+    for (const auto& [id, value] : { std::pair { ids::mode, 1.0f }, { ids::routing, 2.0f }, { ids::voicemode, 9.0f },
+                                     { ids::volume, -12.0f }, { ids::tune, 37.5f }, { ids::character, 60.0f } })
         setParameter (multi, id, value);
     corpus.add ("multi", savedState (multi));
 }

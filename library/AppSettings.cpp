@@ -1,6 +1,6 @@
 #include "library/AppSettings.h"
 
-#include "library/SharedInstance.h"
+#include "platform/SharedInstance.h"
 #include "platform/WholeFiles.h"
 
 #include <juce_data_structures/juce_data_structures.h>

@@ -2,6 +2,7 @@
 
 #include "diskimage/DiskImage.h"
 #include "library/AppSettings.h"
+#include "library/LibraryEntry.h"
 #include "memory/SoundMemory.h"
 #include "platform/FileAttributes.h"
 #include "platform/WholeFiles.h"
@@ -14,11 +15,6 @@ namespace orvane
 namespace
 {
 constexpr int stopWaitMs = 5000;
-
-juce::String fileNameOf (const juce::String& path)
-{
-    return path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
-}
 
 DiskIndex::Volume volumeOf (int area, const juce::String& name, const memory::MemoryNames& names)
 {

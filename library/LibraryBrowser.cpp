@@ -19,11 +19,7 @@ constexpr int folderNameCharacters = 20; // a sub-folder's name, then "/"
 constexpr int headerCharacters = 25;
 constexpr int areaNameCharacters = 12;
 
-// Stored paths are text from outside: split by text, never resolved against the working folder.
-juce::String fileNameOf (const juce::String& path)
-{
-    return path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
-}
+using orvane::fileNameOf;
 
 juce::String fileNameWithoutExtension (const juce::String& path)
 {

@@ -30,10 +30,13 @@ LibraryEntry LibraryEntry::fromLine (const juce::String& line)
     LibraryEntry entry;
     entry.path = fields[0];
     entry.volume = fields[1].getIntValue(); // " 12abc" reads 12, no digits 0
-    // Without a label, the file name: the stored path is text, split by this system's separator.
-    entry.label = fields.size() >= 3 ? fields[2]
-                                     : entry.path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
+    entry.label = fields.size() >= 3 ? fields[2] : fileNameOf (entry.path);
     return entry;
+}
+
+juce::String fileNameOf (const juce::String& path)
+{
+    return path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
 }
 
 } // namespace orvane

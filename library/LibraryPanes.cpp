@@ -62,7 +62,7 @@ juce::String diskRowText (const orvane::memory::SoundMemory& disk, bool tones, i
 
     const auto& tone = disk.tones[(size_t) row];
     const auto name = tone.name.empty() ? juce::String ("-") : juce::String (tone.name);
-    auto text = "T" + number + " " + LibraryPanel::fitText (name, 8);
+    auto text = "T" + number + " " + fixed8 (name);
 
     // A tone without a wave keeps its name but has no bank or length to show.
     if (tone.present)
@@ -88,7 +88,7 @@ juce::String memoryRowText (const orvane::memory::SoundMemory* memory, bool tone
         return "T" + number + " -";
 
     const auto& tone = memory->tones[(size_t) row];
-    return "T" + number + " " + LibraryPanel::fitText (juce::String (tone.name), 8) + " " + bankLetter (tone);
+    return "T" + number + " " + fixed8 (juce::String (tone.name)) + " " + bankLetter (tone);
 }
 
 void LibraryPanel::drawDiskHeader (LcdCanvas& canvas)

@@ -1,13 +1,15 @@
 #include "plugin/OrvanePlayerProcessor.h"
 
 #include "plugin/OutputChannelMap.h"
-#include "ui/OrvanePlayerEditor.h"
+#include "plugin/ParameterIds.h"
 
 #include <cmath>
 #include <algorithm>
 
 namespace
 {
+namespace ids = orvane::parameterIds;
+
 juce::StringArray voiceModeNames()
 {
     juce::StringArray names { "VAL", "VAF" };
@@ -46,28 +48,28 @@ OrvanePlayerProcessor::OrvanePlayerProcessor()
     for (auto& part : parts)
         part.channel = -1;
 
-    raw.patch = parameters.getRawParameterValue ("patch");
-    raw.volume = parameters.getRawParameterValue ("volume");
-    raw.tune = parameters.getRawParameterValue ("tune");
-    raw.filter = parameters.getRawParameterValue ("filter");
-    raw.interp = parameters.getRawParameterValue ("interp");
-    raw.polyphony = parameters.getRawParameterValue ("polyphony");
-    raw.mode = parameters.getRawParameterValue ("mode");
-    raw.routing = parameters.getRawParameterValue ("routing");
-    raw.voicemode = parameters.getRawParameterValue ("voicemode");
-    raw.character = parameters.getRawParameterValue ("character");
+    raw.patch = parameters.getRawParameterValue (ids::patch);
+    raw.volume = parameters.getRawParameterValue (ids::volume);
+    raw.tune = parameters.getRawParameterValue (ids::tune);
+    raw.filter = parameters.getRawParameterValue (ids::filter);
+    raw.interp = parameters.getRawParameterValue (ids::interp);
+    raw.polyphony = parameters.getRawParameterValue (ids::polyphony);
+    raw.mode = parameters.getRawParameterValue (ids::mode);
+    raw.routing = parameters.getRawParameterValue (ids::routing);
+    raw.voicemode = parameters.getRawParameterValue (ids::voicemode);
+    raw.character = parameters.getRawParameterValue (ids::character);
 
     for (int i = 0; i < numParts; ++i)
     {
         parts[i].channel = i;
         parts[i].patch = i;
     }
-    parameters.addParameterListener ("patch", &patchFollower);
+    parameters.addParameterListener (ids::patch, &patchFollower);
 }
 
 OrvanePlayerProcessor::~OrvanePlayerProcessor()
 {
-    parameters.removeParameterListener ("patch", &patchFollower);
+    parameters.removeParameterListener (ids::patch, &patchFollower);
     cancelPendingUpdate();
 }
 
@@ -75,26 +77,33 @@ juce::AudioProcessorValueTreeState::ParameterLayout OrvanePlayerProcessor::creat
 {
     using namespace juce;
     AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<AudioParameterInt> (ParameterID { "patch", 1 }, "Patch", 1, 16, 1));
-    layout.add (std::make_unique<AudioParameterFloat> (ParameterID { "volume", 1 }, "Volume",
+    layout.add (std::make_unique<AudioParameterInt> (ParameterID { ids::patch, 1 }, "Patch", 1, 16, 1));
+    layout.add (std::make_unique<AudioParameterFloat> (ParameterID { ids::volume, 1 }, "Volume",
                                                        NormalisableRange<float> (-48.0f, 6.0f, 0.1f), 0.0f,
                                                        AudioParameterFloatAttributes().withLabel ("dB")));
-    layout.add (std::make_unique<AudioParameterFloat> (ParameterID { "tune", 1 }, "Master Tune",
+    layout.add (std::make_unique<AudioParameterFloat> (ParameterID { ids::tune, 1 }, "Master Tune",
                                                        NormalisableRange<float> (-100.0f, 100.0f, 0.1f), 0.0f,
                                                        AudioParameterFloatAttributes().withLabel ("cents")));
-    layout.add (std::make_unique<AudioParameterBool> (ParameterID { "filter", 1 }, "TVF Filter", true));
-    layout.add (std::make_unique<AudioParameterChoice> (ParameterID { "interp", 1 }, "Interpolation",
+    layout.add (std::make_unique<AudioParameterBool> (ParameterID { ids::filter, 1 }, "TVF Filter", true));
+    layout.add (std::make_unique<AudioParameterChoice> (ParameterID { ids::interp, 1 }, "Interpolation",
                                                         StringArray { "Clean", "Vintage" }, 0));
-    layout.add (std::make_unique<AudioParameterInt> (ParameterID { "polyphony", 1 }, "Polyphony", 1, 32, 16));
-    layout.add (std::make_unique<AudioParameterChoice> (ParameterID { "mode", 1 }, "Play Mode",
+    layout.add (std::make_unique<AudioParameterInt> (ParameterID { ids::polyphony, 1 }, "Polyphony", 1, 32, 16));
+    layout.add (std::make_unique<AudioParameterChoice> (ParameterID { ids::mode, 1 }, "Play Mode",
                                                         StringArray { "Single", "Multi" }, 0));
-    layout.add (std::make_unique<AudioParameterChoice> (ParameterID { "routing", 1 }, "Output Routing",
+    layout.add (std::make_unique<AudioParameterChoice> (ParameterID { ids::routing, 1 }, "Output Routing",
                                                         StringArray { "Mix", "Disk Assign", "Per Part" }, 0));
-    layout.add (std::make_unique<AudioParameterChoice> (ParameterID { "voicemode", 1 }, "Voice Mode", voiceModeNames(), 0));
-    layout.add (std::make_unique<AudioParameterFloat> (ParameterID { "character", 1 }, "Analogue Character",
+    layout.add (std::make_unique<AudioParameterChoice> (ParameterID { ids::voicemode, 1 }, "Voice Mode", voiceModeNames(), 0));
+    layout.add (std::make_unique<AudioParameterFloat> (ParameterID { ids::character, 1 }, "Analogue Character",
                                                        NormalisableRange<float> (0.0f, 100.0f, 1.0f), 0.0f,
                                                        AudioParameterFloatAttributes().withLabel ("%")));
     return layout;
+}
+
+float OrvanePlayerProcessor::getRawValue (const char* id) const
+{
+    const auto* value = parameters.getRawParameterValue (id);
+    jassert (value != nullptr); // not one of the layout's IDs
+    return value != nullptr ? value->load() : 0.0f;
 }
 
 const juce::String OrvanePlayerProcessor::getName() const { return "Orvane Player"; }
@@ -258,11 +267,6 @@ void OrvanePlayerProcessor::handleAsyncUpdate()
 double OrvanePlayerProcessor::getTailLengthSeconds() const { return 2.0; }
 bool OrvanePlayerProcessor::acceptsMidi() const { return true; }
 bool OrvanePlayerProcessor::producesMidi() const { return false; }
-
-juce::AudioProcessorEditor* OrvanePlayerProcessor::createEditor()
-{
-    return new OrvanePlayerEditor (*this);
-}
 
 bool OrvanePlayerProcessor::hasEditor() const { return true; }
 

@@ -98,6 +98,8 @@ public:
     int getCurrentPatch() const;
     int getDisplayedPatch() const;
     int getKeyboardChannel() const;
+    /** A host parameter's current raw value; id is one of orvane::parameterIds. Any thread. */
+    float getRawValue (const char* id) const;
 
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;

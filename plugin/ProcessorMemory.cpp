@@ -7,6 +7,7 @@
 #include "diskimage/FloppyImage.h"
 #include "memory/BlankDisk.h"
 #include "memory/DiskLayout.h"
+#include "plugin/ParameterIds.h"
 
 void OrvanePlayerProcessor::installMemory (std::unique_ptr<orvane::memory::SoundMemory> newMemory,
                                            const juce::String& name, const juce::String& path, bool reset)
@@ -163,7 +164,7 @@ void OrvanePlayerProcessor::selectPatch (int index)
     if (pending >= 0 && pending != patch)
         pendingProgram.compare_exchange_strong (pending, -1);
 
-    if (auto* parameter = parameters.getParameter ("patch"))
+    if (auto* parameter = parameters.getParameter (orvane::parameterIds::patch))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) (patch + 1)));
     sendChangeMessage();
 }

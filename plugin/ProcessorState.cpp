@@ -4,6 +4,7 @@
 
 #include "memory/DiskLayout.h"
 #include "plugin/NestingDepth.h"
+#include "plugin/ParameterIds.h"
 #include "plugin/Utf8Text.h"
 
 #include <cmath>
@@ -97,7 +98,7 @@ void OrvanePlayerProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto parameterState = parameters.copyState();
     const int pending = pendingProgram.load();
     if (pending >= 0) // a program change the "patch" parameter has not shown yet: save what plays
-        parameterState.getChildWithProperty (parameterIdKey, "patch").setProperty (parameterValueKey, pending + 1, nullptr);
+        parameterState.getChildWithProperty (parameterIdKey, orvane::parameterIds::patch).setProperty (parameterValueKey, pending + 1, nullptr);
     if (auto params = parameterState.createXml())
         root.addChildElement (params.release());
 

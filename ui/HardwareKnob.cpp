@@ -131,13 +131,19 @@ HardwareKnob::HardwareKnob (const juce::String& labelText)
     slider.setRotaryParameters (rotaryStart, rotaryEnd, true);
     slider.setLookAndFeel (&look);
     slider.setPopupDisplayEnabled (false, false, nullptr, 2000);
-    slider.onValueChange = [this] { repaint(); };
+    slider.addListener (this); // the value text is drawn by the knob; onValueChange is the owner's
     addAndMakeVisible (slider);
 }
 
 HardwareKnob::~HardwareKnob()
 {
+    slider.removeListener (this);
     slider.setLookAndFeel (nullptr);
+}
+
+void HardwareKnob::sliderValueChanged (juce::Slider*)
+{
+    repaint();
 }
 
 void HardwareKnob::resized()

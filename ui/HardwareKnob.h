@@ -6,7 +6,8 @@ namespace ui
 {
 /** A rotary knob: scale ticks round a rotary slider, its value text above and
     its label below. The owner attaches the host parameter to slider. */
-class HardwareKnob : public juce::Component
+class HardwareKnob : public juce::Component,
+                     private juce::Slider::Listener
 {
 public:
     /** Draws the slider as a machined knob from a picture cached per size. */
@@ -43,6 +44,8 @@ public:
     juce::Slider slider;
 
 private:
+    void sliderValueChanged (juce::Slider*) override;
+
     const juce::String label;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HardwareKnob)

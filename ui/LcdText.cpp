@@ -81,6 +81,11 @@ juce::StringArray wrapWords (const juce::String& text)
     return lines;
 }
 
+juce::String twoDigits (int n)
+{
+    return juce::String (n).paddedLeft ('0', 2);
+}
+
 juce::String fixed8 (const juce::String& text)
 {
     return firstChars (text, 8).paddedRight (' ', 8);

@@ -32,6 +32,9 @@ int countRamToneKeys (const orvane::memory::SoundMemory& memory, const orvane::m
     Every space splits, so a double space keeps an empty word. */
 juce::StringArray wrapWords (const juce::String& text);
 
+/** Left-padded with "0" to at least 2 characters: 3 gives "03", 123 stays "123". */
+juce::String twoDigits (int n);
+
 /** The first 8 characters, right-padded with spaces to exactly 8. */
 juce::String fixed8 (const juce::String& text);
 

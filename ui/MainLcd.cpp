@@ -1,6 +1,6 @@
 #include "ui/MainLcd.h"
 
-#include "library/LibraryPanel.h"
+#include "plugin/ParameterIds.h"
 #include "ui/LcdText.h"
 #include "ui/OrvanePanel.h"
 
@@ -8,6 +8,8 @@ namespace ui
 {
 namespace
 {
+namespace ids = orvane::parameterIds;
+
 constexpr int lineChars = 39;  // scale-1 characters on one line
 constexpr int titleChars = 19; // scale-2 characters on the title line
 constexpr int nameChars = 20;  // memory name in the top line
@@ -19,11 +21,6 @@ constexpr int splashLines = 4; // scale-1 lines between the splash's rule and it
 juce::String text (const std::string& utf8)
 {
     return juce::String::fromUTF8 (utf8.c_str());
-}
-
-float rawValue (OrvanePlayerProcessor& processor, const char* id)
-{
-    return processor.parameters.getRawParameterValue (id)->load();
 }
 
 void drawSplash (LcdCanvas& canvas, const juce::String& status)
@@ -65,7 +62,7 @@ juce::String topLabel (OrvanePlayerProcessor& processor)
 
 void drawToneDetails (LcdCanvas& canvas, const orvane::memory::Tone& tone, int index)
 {
-    const auto number = LibraryPanel::twoDigits (index + 1);
+    const auto number = twoDigits (index + 1);
     canvas.drawText (2, 14, firstChars ((tone.romTone ? "R" : "T") + number + " " + text (tone.name), titleChars),
                      true, 2);
 
@@ -81,7 +78,7 @@ void drawToneUsage (LcdCanvas& canvas, const orvane::memory::Tone& tone, int pat
 {
     juce::String usage;
     if (tone.present)
-        usage = firstChars ("USING P" + LibraryPanel::twoDigits (patch + 1) + " LEVEL, BEND AND OCTAVE", lineChars);
+        usage = firstChars ("USING P" + twoDigits (patch + 1) + " LEVEL, BEND AND OCTAVE", lineChars);
     else
         usage = tone.romTone ? "SILENT: ROM TONE, WAVE IS INSIDE W-30" : "SILENT: EMPTY TONE, NO WAVE";
     canvas.drawText (2, 44, usage, true, 1);
@@ -92,7 +89,7 @@ void drawToneUsage (LcdCanvas& canvas, const orvane::memory::Tone& tone, int pat
 void drawPatchDetails (LcdCanvas& canvas, const orvane::memory::Patch& patch, int index)
 {
     const auto name = patch.name.empty() ? juce::String ("(empty)") : text (patch.name);
-    canvas.drawText (2, 14, firstChars ("P" + LibraryPanel::twoDigits (index + 1) + " " + name, titleChars), true, 2);
+    canvas.drawText (2, 14, firstChars ("P" + twoDigits (index + 1) + " " + name, titleChars), true, 2);
     canvas.drawText (2, 31,
                      firstChars ("MODE:" + structureName (patch.structure) + " BEND:" + juce::String (patch.bendRange)
                                      + " OCT:" + (patch.octave >= 0 ? "+" : "") + juce::String (patch.octave)
@@ -119,7 +116,7 @@ void drawPartTable (LcdCanvas& canvas, OrvanePlayerProcessor& processor)
         const auto label = partLetter (i)
                            + (channel < 0 ? juce::String ("  ---")
                                           : juce::String (channel + 1).paddedLeft (' ', 2) + " P"
-                                                + LibraryPanel::twoDigits (part.patch.load() + 1));
+                                                + twoDigits (part.patch.load() + 1));
         const auto x = 2 + 60 * (i % 4), y = 44 + 10 * (i / 4);
         const auto selected = i == processor.selectedPart;
 
@@ -147,13 +144,13 @@ void drawSummary (LcdCanvas& canvas, OrvanePlayerProcessor& processor, const orv
 {
     canvas.drawText (2, 44, firstChars (summaryText (memory, patch), lineChars), true, 1);
 
-    const auto routing = static_cast<int> (rawValue (processor, "routing"));
-    const auto* voiceMode = processor.parameters.getParameter ("voicemode");
+    const auto routing = static_cast<int> (processor.getRawValue (ids::routing));
+    const auto* voiceMode = processor.parameters.getParameter (ids::voicemode);
     const juce::String badges[] = {
         "OUT:" + juce::String (routing == 0 ? "MIX" : routing == 1 ? "DISK" : "PART"),
-        rawValue (processor, "filter") > 0.5f ? "TVF:ON" : "TVF:OFF",
-        rawValue (processor, "interp") > 0.5f ? "VINTAGE" : "CLEAN",
-        voiceMode->getCurrentValueAsText() + ":" + juce::String (static_cast<int> (rawValue (processor, "polyphony"))),
+        processor.getRawValue (ids::filter) > 0.5f ? "TVF:ON" : "TVF:OFF",
+        processor.getRawValue (ids::interp) > 0.5f ? "VINTAGE" : "CLEAN",
+        voiceMode->getCurrentValueAsText() + ":" + juce::String (static_cast<int> (processor.getRawValue (ids::polyphony))),
     };
     for (int i = 0; i < 4; ++i)
         canvas.drawBadge (1 + 60 * i, 55, 57, badges[i]);

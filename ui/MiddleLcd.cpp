@@ -1,7 +1,6 @@
 #include "ui/MiddleLcd.h"
 
 #include "ui/LcdText.h"
-#include "library/LibraryPanel.h"
 #include "ui/OrvanePanel.h"
 
 #include <cmath>
@@ -83,7 +82,7 @@ void MiddleLcd::renderParts (LcdCanvas& canvas)
         if (channel < 0)
             text += "--";
         else
-            text += juce::String (channel + 1).paddedLeft (' ', 2) + " P" + LibraryPanel::twoDigits (part.patch + 1) +
+            text += juce::String (channel + 1).paddedLeft (' ', 2) + " P" + twoDigits (part.patch + 1) +
                     " " + fixed8 (patchName (processor.memory.get(), part.patch));
         canvas.drawText (1, top + 1, text, ink, 1);
 
@@ -117,7 +116,7 @@ void MiddleLcd::renderTones (LcdCanvas& canvas)
         const auto& tone = *memory->getTone (w);
         const auto rom = w >= ramTones;
 
-        auto text = juce::String (rom ? "R" : "T") + LibraryPanel::twoDigits (w + 1) + " " +
+        auto text = juce::String (rom ? "R" : "T") + twoDigits (w + 1) + " " +
                     fixed8 (tone.name.empty() ? juce::String ("-") : juce::String (tone.name)) + " ";
         if (rom)
             text += "ROM";
@@ -267,7 +266,7 @@ juce::PopupMenu MiddleLcd::makePatchMenu (int part) const
 
     for (int i = 0; i < 16; ++i)
     {
-        auto text = "P" + LibraryPanel::twoDigits (i + 1);
+        auto text = "P" + twoDigits (i + 1);
         const auto name = patchName (processor.memory.get(), i);
         if (name.isNotEmpty())
             text += "  " + name;

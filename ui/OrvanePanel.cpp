@@ -1,15 +1,19 @@
 #include "ui/OrvanePanel.h"
 
 #include "platform/UrlLauncher.h"
+#include "plugin/ParameterIds.h"
 #include "ui/Palette.h"
 #include "ui/PanelArt.h"
 #include "ui/PanelTexture.h"
+#include "update/UpdateChecker.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace
 {
+namespace ids = orvane::parameterIds;
+
 // One rectangle that resized() and paint() share.
 const juce::Rectangle<int> keyboardArea { 30, 560, 880, 136 };
 constexpr int whiteKeyCount = 50; // notes 24 to 108
@@ -22,11 +26,6 @@ juce::Rectangle<int> lcdBounds (int x, int y, int columns, int rows, float pitch
     const auto border = 2 * ui::LcdScreen::bezel;
     return { x, y, juce::roundToInt (static_cast<float> (columns) * pitch) + border,
              juce::roundToInt (static_cast<float> (rows) * pitch) + border };
-}
-
-float rawValue (OrvanePlayerProcessor& processor, const char* id)
-{
-    return processor.parameters.getRawParameterValue (id)->load();
 }
 } // namespace
 
@@ -59,11 +58,11 @@ OrvanePanel::OrvanePanel (OrvanePlayerProcessor& owner)
 
     updateChecker->checkIfDue();
 
-    mixKey.onClick = [this] { setChoiceParameter ("routing", 0); };
-    diskKey.onClick = [this] { setChoiceParameter ("routing", 1); };
-    partKey.onClick = [this] { setChoiceParameter ("routing", 2); };
-    tvfKey.onClick = [this] { setToggleParameter ("filter", ! tvfKey.getToggleState()); };
-    vintageKey.onClick = [this] { setChoiceParameter ("interp", vintageKey.getToggleState() ? 0 : 1); };
+    mixKey.onClick = [this] { setChoiceParameter (ids::routing, 0); };
+    diskKey.onClick = [this] { setChoiceParameter (ids::routing, 1); };
+    partKey.onClick = [this] { setChoiceParameter (ids::routing, 2); };
+    tvfKey.onClick = [this] { setToggleParameter (ids::filter, ! tvfKey.getToggleState()); };
+    vintageKey.onClick = [this] { setChoiceParameter (ids::interp, vintageKey.getToggleState() ? 0 : 1); };
     diskPartsKey.onClick = [this] { processor.restorePartSet(); };
     voiceModeKey.onClick = [this] { showVoiceModeMenu(); };
 
@@ -89,22 +88,18 @@ OrvanePanel::OrvanePanel (OrvanePlayerProcessor& owner)
     addAndMakeVisible (characterKnob);
 
     auto& tree = processor.parameters;
-    characterAttachment = std::make_unique<SliderAttachment> (tree, "character", characterKnob.slider);
+    characterAttachment = std::make_unique<SliderAttachment> (tree, ids::character, characterKnob.slider);
     characterKnob.slider.setTextValueSuffix (" %");
     characterKnob.slider.setTooltip (
         "The W-30's analogue output stage: darker treble, low-end warmth, soft saturation and a little hiss");
-    volumeAttachment = std::make_unique<SliderAttachment> (tree, "volume", volumeKnob.slider);
-    tuneAttachment = std::make_unique<SliderAttachment> (tree, "tune", tuneKnob.slider);
-    polyphonyAttachment = std::make_unique<SliderAttachment> (tree, "polyphony", voicesKnob.slider);
+    volumeAttachment = std::make_unique<SliderAttachment> (tree, ids::volume, volumeKnob.slider);
+    tuneAttachment = std::make_unique<SliderAttachment> (tree, ids::tune, tuneKnob.slider);
+    polyphonyAttachment = std::make_unique<SliderAttachment> (tree, ids::polyphony, voicesKnob.slider);
     volumeKnob.slider.setTextValueSuffix (" dB");
     tuneKnob.slider.setTextValueSuffix (" c");
 
     for (auto* knob : { &volumeKnob, &tuneKnob, &voicesKnob, &characterKnob })
-        knob->slider.onValueChange = [this, knob]
-        {
-            knob->repaint();
-            refreshMainLcd();
-        };
+        knob->slider.onValueChange = [this] { refreshMainLcd(); };
 
     keyboard.setAvailableRange (lowestNote, highestNote);
     keyboard.setLowestVisibleKey (lowestNote);
@@ -340,14 +335,14 @@ void OrvanePanel::timerCallback()
                 positions.push_back (static_cast<int> (voice.position.load (std::memory_order_relaxed)));
     waveLcd.setPlayPositions (std::move (positions));
 
-    const auto routing = static_cast<int> (rawValue (processor, "routing"));
-    const auto filter = rawValue (processor, "filter") > 0.5f;
-    const auto vintage = rawValue (processor, "interp") > 0.5f;
+    const auto routing = static_cast<int> (processor.getRawValue (ids::routing));
+    const auto filter = processor.getRawValue (ids::filter) > 0.5f;
+    const auto vintage = processor.getRawValue (ids::interp) > 0.5f;
     if (mixKey.getToggleState() != (routing == 0) || diskKey.getToggleState() != (routing == 1)
         || partKey.getToggleState() != (routing == 2) || tvfKey.getToggleState() != filter
         || vintageKey.getToggleState() != vintage)
         refreshControls();
-    else if (static_cast<int> (rawValue (processor, "voicemode")) != shownVoiceMode
-             || static_cast<int> (rawValue (processor, "polyphony")) != shownPolyphony)
+    else if (static_cast<int> (processor.getRawValue (ids::voicemode)) != shownVoiceMode
+             || static_cast<int> (processor.getRawValue (ids::polyphony)) != shownPolyphony)
         refreshMainLcd();
 }

@@ -12,13 +12,17 @@
 #include "ui/UpdatePlate.h"
 #include "ui/WaveLcd.h"
 #include "ui/ZoneStrip.h"
-#include "update/UpdateChecker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
+
+namespace orvane
+{
+class UpdateChecker;
+}
 
 /** The front panel, designed at 940 x 700: keycaps, LCDs, knobs, keyboard, the
     library and About overlays and the update notice. Follows the processor

@@ -24,6 +24,12 @@ OrvanePlayerEditor::OrvanePlayerEditor (OrvanePlayerProcessor& owner)
 
 OrvanePlayerEditor::~OrvanePlayerEditor() = default;
 
+// The processor's one way into ui/: defined here, so that no processor file includes the panel's headers.
+juce::AudioProcessorEditor* OrvanePlayerProcessor::createEditor()
+{
+    return new OrvanePlayerEditor (*this);
+}
+
 void OrvanePlayerEditor::resized()
 {
     panel.setBounds (0, 0, OrvanePanel::designWidth, OrvanePanel::designHeight);

@@ -4,10 +4,13 @@
 #include "diskimage/DiskImage.h"
 #include "diskimage/FloppyImage.h"
 #include "engine/VoiceReservations.h"
+#include "plugin/ParameterIds.h"
 #include "ui/LcdText.h"
 
 namespace
 {
+namespace ids = orvane::parameterIds;
+
 constexpr int fixedModeCount = 22; // V1..V22; menu ids are the voice mode index + 1
 
 /** "A8 B8" for V8: part letter and voice count, parts without voices left out. */
@@ -23,10 +26,8 @@ juce::String reservationLabel (int mode)
 
 void OrvanePanel::refreshControls()
 {
-    auto raw = [this] (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); };
-
-    const auto multi = raw ("mode") > 0.5f;
-    const auto routing = static_cast<int> (raw ("routing"));
+    const auto multi = processor.getRawValue (ids::mode) > 0.5f;
+    const auto routing = static_cast<int> (processor.getRawValue (ids::routing));
     const auto hasMemory = processor.memory != nullptr;
 
     singleKey.setToggleState (! multi, juce::dontSendNotification);
@@ -34,8 +35,8 @@ void OrvanePanel::refreshControls()
     mixKey.setToggleState (routing == 0, juce::dontSendNotification);
     diskKey.setToggleState (routing == 1, juce::dontSendNotification);
     partKey.setToggleState (routing == 2, juce::dontSendNotification);
-    tvfKey.setToggleState (raw ("filter") > 0.5f, juce::dontSendNotification);
-    vintageKey.setToggleState (raw ("interp") > 0.5f, juce::dontSendNotification);
+    tvfKey.setToggleState (processor.getRawValue (ids::filter) > 0.5f, juce::dontSendNotification);
+    vintageKey.setToggleState (processor.getRawValue (ids::interp) > 0.5f, juce::dontSendNotification);
 
     diskPartsKey.setEnabled (multi && hasMemory);
     exportKey.setEnabled (hasMemory);
@@ -49,9 +50,8 @@ void OrvanePanel::refreshControls()
 
 void OrvanePanel::refreshMainLcd()
 {
-    auto& tree = processor.parameters;
-    shownVoiceMode = static_cast<int> (tree.getRawParameterValue ("voicemode")->load());
-    shownPolyphony = static_cast<int> (tree.getRawParameterValue ("polyphony")->load());
+    shownVoiceMode = static_cast<int> (processor.getRawValue (ids::voicemode));
+    shownPolyphony = static_cast<int> (processor.getRawValue (ids::polyphony));
     mainLcd.refresh();
 }
 
@@ -69,7 +69,7 @@ void OrvanePanel::selectTone (int tone)
 
 void OrvanePanel::setPlayMode (int mode)
 {
-    setChoiceParameter ("mode", mode);
+    setChoiceParameter (ids::mode, mode);
     syncFromProcessor();
 }
 
@@ -91,7 +91,7 @@ void OrvanePanel::setChoiceParameter (const juce::String& parameterId, int index
 
 juce::PopupMenu OrvanePanel::makeVoiceModeMenu()
 {
-    const auto* parameter = processor.parameters.getParameter ("voicemode");
+    const auto* parameter = processor.parameters.getParameter (ids::voicemode);
     const auto current = juce::roundToInt (parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue())));
 
     juce::PopupMenu fixed;
@@ -110,7 +110,7 @@ void OrvanePanel::voiceModeChosen (int result)
 {
     if (result > 0)
     {
-        auto* parameter = processor.parameters.getParameter ("voicemode");
+        auto* parameter = processor.parameters.getParameter (ids::voicemode);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (result - 1)));
     }
 

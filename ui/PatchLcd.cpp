@@ -1,7 +1,6 @@
 #include "ui/PatchLcd.h"
 
 #include "ui/LcdText.h"
-#include "library/LibraryPanel.h"
 #include "ui/OrvanePanel.h"
 
 namespace ui
@@ -41,7 +40,7 @@ void PatchLcd::render (LcdCanvas& canvas)
         const auto top = rowHeight * j + 1;
         const auto* patch = memory != nullptr && f < patchCount ? &memory->patches[static_cast<size_t> (f)] : nullptr;
 
-        auto label = "P" + LibraryPanel::twoDigits (f + 1);
+        auto label = "P" + twoDigits (f + 1);
         label += patch != nullptr && !patch->name.empty() ? " " + juce::String (patch->name) : juce::String (" -");
         label = firstChars (label, 16);
 

@@ -78,7 +78,7 @@ void WaveLcd::render (LcdCanvas& canvas)
     }
 
     auto header =
-        juce::String (t >= 32 ? "R" : "T") + juce::String (t + 1).paddedLeft ('0', 2) + " " + fixed8 (tone->name);
+        juce::String (t >= 32 ? "R" : "T") + twoDigits (t + 1) + " " + fixed8 (tone->name);
     if (tone->present)
         header << (tone->waveBank != 0 ? " B" : " A") << (tone->sampleRate > 20000.0 ? "30" : "15");
     canvas.drawText (1, 1, firstChars (header, 19), true, 1);

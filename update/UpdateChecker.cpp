@@ -1,6 +1,6 @@
 #include "update/UpdateChecker.h"
 
-#include "library/SharedInstance.h"
+#include "platform/SharedInstance.h"
 #include "platform/UrlLauncher.h"
 #include "platform/WholeFiles.h"
 #include "update/FetchThread.h"

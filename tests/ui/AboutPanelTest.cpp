@@ -179,8 +179,8 @@ TEST (AboutPanel, DescriptionFitsItsBoxAndNamesTheGpl)
     EXPECT_TRUE (text.contains ("Free software under the GPLv3 or later, built with JUCE (GPLv3 or commercial)."));
     EXPECT_FALSE (text.contains ("AGPL"));
 
-    // Laid out as paint lays it out, in rows of 11 pixels: the text fills 7 rows of its 76-pixel box, as the
-    // first wording did; an eighth would run into the update link below.
+    // Laid out as paint lays it out, in rows of 11 pixels: the text fills 7 rows of its 76-pixel box; an eighth
+    // would run into the update link below.
     juce::GlyphArrangement glyphs;
     glyphs.addFittedText (juce::Font (11.0f), text, 0.0f, 0.0f, 400.0f, 76.0f, juce::Justification::topLeft, 8, 1.0f);
     const auto used = glyphs.getBoundingBox (0, -1, true);

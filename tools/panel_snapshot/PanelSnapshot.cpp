@@ -3,6 +3,7 @@
 //                  [--out FOLDER] [--export-to FOLDER] [--home DIR]
 #include "diskimage/DiskImage.h"
 #include "plugin/OrvanePlayerProcessor.h"
+#include "plugin/ParameterIds.h"
 #include "resources/LcdFont5x7.h"
 #include "support/LcdTextReader.h"
 #include "support/TemporaryHome.h"
@@ -251,7 +252,7 @@ int main (int argc, char** argv)
             return fail (error);
     }
 
-    if (auto* parameter = processor.parameters.getParameter ("mode"))
+    if (auto* parameter = processor.parameters.getParameter (orvane::parameterIds::mode))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (mode == "multi" ? 1.0f : 0.0f));
     processor.dispatchPendingMessages();
 

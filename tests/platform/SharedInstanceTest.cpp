@@ -1,4 +1,4 @@
-#include "library/SharedInstance.h"
+#include "platform/SharedInstance.h"
 
 #include "library/AppSettings.h"
 
