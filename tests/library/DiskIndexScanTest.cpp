@@ -397,6 +397,7 @@ TEST_F (DiskIndexScan, AnIndexDestroyedWhileReadingStopsThereAndWritesNothing)
         const auto path = tree.getChildFile ("gone " + juce::String (i) + ".img").getFullPathName();
         entries[path] = { path, 1, 1, { { 0, "V", {}, {} } } };
     }
+    indexFile.getParentDirectory().createDirectory();
     ASSERT_TRUE (orvane::writeWholeFile (indexFile, orvane::indexfile::write (entries)));
     const auto before = indexFile.loadFileAsString();
     write ("a.img", floppy ("A", "A")); // a scan would drop the 200 and save
