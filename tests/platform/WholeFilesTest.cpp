@@ -59,7 +59,9 @@ TEST_F (WholeFiles, ReadsOnlyRegularFilesWithinTheCap)
         orvane::test::runOrGiveUp ([&] { bytes = orvane::readRegularFile (c.file, c.cap); });
         ASSERT_EQ (bytes.has_value(), c.read) << c.file.getFileName() << " cap " << c.cap;
         if (c.read)
+        {
             EXPECT_EQ (bytes->toString(), "0123456789");
+        }
     }
 }
 
