@@ -84,8 +84,6 @@ void renderVoices (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (renderVoices)
-    ->ArgNames ({ "block", "vintage" })
-    ->ArgsProduct ({ { 32, 256, 512 }, { 0, 1 } });
+BENCHMARK (renderVoices)->ArgNames ({ "block", "vintage" })->ArgsProduct ({ { 32, 256, 512 }, { 0, 1 } });
 
 BENCHMARK_MAIN();

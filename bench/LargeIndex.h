@@ -10,8 +10,8 @@ constexpr int largeIndexVolumes = 30000;
     vocabulary, at ~/OrvanePlayer/OrvanePlayer-index.json: about 14 MB. */
 inline void writeLargeIndex()
 {
-    static const char* const words[] = {"PIANO", "STRINGS", "BRASS", "WARM",  "PAD",   "BASS",   "DRUM", "KIT",
-                                        "CHOIR", "ORGAN",   "LEAD",  "SYNTH", "FLUTE", "GUITAR", "HIT",  "VOX"};
+    static const char* const words[] = { "PIANO", "STRINGS", "BRASS", "WARM",  "PAD",   "BASS",   "DRUM", "KIT",
+                                         "CHOIR", "ORGAN",   "LEAD",  "SYNTH", "FLUTE", "GUITAR", "HIT",  "VOX" };
     juce::Random random (42);
     const auto name = [&]
     { return juce::String (words[random.nextInt (16)]) + " " + juce::String (random.nextInt (100)); };
@@ -21,10 +21,10 @@ inline void writeLargeIndex()
     {
         const auto path = "/library/disks " + juce::String (f / 100) + "/image" + juce::String (f) + ".iso";
         auto& entry = entries[path];
-        entry = {path, 1700000000000 + f, 100000000, {}};
+        entry = { path, 1700000000000 + f, 100000000, {} };
         for (int v = 0; v < 10; ++v)
         {
-            IndexVolume volume{v, name(), {}, {}};
+            IndexVolume volume { v, name(), {}, {} };
             for (int p = 0; p < 16; ++p)
                 volume.patches.add (p % 4 == 3 ? juce::String() : name());
             for (int t = 0; t < 32; ++t)

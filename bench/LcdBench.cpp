@@ -96,7 +96,8 @@ void waveLcdWithMovingCursors (benchmark::State& state)
     for (auto _ : state)
     {
         ++tick;
-        lcd.setPlayPositions ({ 1000 * tick % length, 1500 * tick % length, 2000 * tick % length, 3000 * tick % length });
+        lcd.setPlayPositions (
+            { 1000 * tick % length, 1500 * tick % length, 2000 * tick % length, 3000 * tick % length });
         if (! paint)
         {
             canvas.clear();

@@ -35,7 +35,8 @@ void rebuildFolder (benchmark::State& state)
     ui::LibraryPanel library (processor, background);
     library.settings->writeEntryList ("favourites", favouriteEntries);
     for (int i = 0; i < storedPositions; ++i)
-        library.settings->setPosition (folder.getChildFile ("Volume " + juce::String (i) + ".iso").getFullPathName(), i);
+        library.settings->setPosition (folder.getChildFile ("Volume " + juce::String (i) + ".iso").getFullPathName(),
+                                       i);
     library.enterFolder (folder);
 
     for (auto _ : state)
@@ -73,7 +74,8 @@ std::vector<uint8_t> cdImage()
     VolumeImageBuilder v;
     v.volumeName (0, "VOL");
     for (int a = 0; a < cdAreas; ++a)
-        v.area (a, { "A" + std::to_string (a), "", VolumeImageBuilder::firstDataSector, VolumeImageBuilder::areaSectors, 0x41, 0 });
+        v.area (a, { "A" + std::to_string (a), "", VolumeImageBuilder::firstDataSector, VolumeImageBuilder::areaSectors,
+                     0x41, 0 });
     v.areaData (VolumeImageBuilder::firstDataSector, orvane::test::areaDataFromImage (floppyImage()));
     return v.build();
 }
@@ -85,7 +87,8 @@ void writeSettingsWithPositions (const juce::File& folder, int positions)
     for (int i = positions; --i >= 0;)
     {
         auto* value = new juce::XmlElement ("VALUE");
-        value->setAttribute ("name", "pos:" + folder.getChildFile ("Volume " + juce::String (i) + ".iso").getFullPathName());
+        value->setAttribute ("name",
+                             "pos:" + folder.getChildFile ("Volume " + juce::String (i) + ".iso").getFullPathName());
         value->setAttribute ("val", juce::String (i % 90));
         xml.prependChildElement (value);
     }

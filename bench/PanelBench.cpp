@@ -101,9 +101,9 @@ void partLevelDragStep (benchmark::State& state)
 
     juce::Image target (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
     juce::RectangleList<int> dirty;
-    for (juce::Component* child : { (juce::Component*) &panel.mainLcd, (juce::Component*) &panel.patchLcd,
-                                    (juce::Component*) &panel.middleLcd, (juce::Component*) &panel.waveLcd,
-                                    (juce::Component*) &panel.zoneStrip })
+    for (juce::Component* child :
+         { (juce::Component*) &panel.mainLcd, (juce::Component*) &panel.patchLcd, (juce::Component*) &panel.middleLcd,
+           (juce::Component*) &panel.waveLcd, (juce::Component*) &panel.zoneStrip })
         dirty.add (editor.getLocalArea (&panel, child->getBounds()));
     {
         juce::Graphics g (target);

@@ -16,93 +16,93 @@ namespace orvane
 {
 namespace
 {
-    // Floppy recognition.
-    constexpr juce::int64 floppyMinBytes = 0xB4000; // a raw 720K dump
-    constexpr juce::int64 floppyMaxBytes = 0xB5000; // ... behind a header of up to 4 KiB
-    constexpr int signatureBytes = 8;
-    constexpr const char* hfeSignatures[] = { "HXCPICFE", "HXCHFEV3" };
+// Floppy recognition.
+constexpr juce::int64 floppyMinBytes = 0xB4000; // a raw 720K dump
+constexpr juce::int64 floppyMaxBytes = 0xB5000; // ... behind a header of up to 4 KiB
+constexpr int signatureBytes = 8;
+constexpr const char* hfeSignatures[] = { "HXCPICFE", "HXCHFEV3" };
 
-    // Volume search.
-    constexpr juce::int64 headerScanBytes = 0x800000;
-    constexpr int headerScanStep = 512;
-    constexpr const char* volumeHeader = "* ROLAND S-550 *";
-    constexpr int volumeHeaderBytes = 16;
+// Volume search.
+constexpr juce::int64 headerScanBytes = 0x800000;
+constexpr int headerScanStep = 512;
+constexpr const char* volumeHeader = "* ROLAND S-550 *";
+constexpr int volumeHeaderBytes = 16;
 
-    // NRG trailer. Real chunk lists are a few hundred bytes; a longer one is not one.
-    constexpr juce::int64 minNrgFileBytes = 16;
-    constexpr juce::int64 maxChunkListBytes = 0x10000;
+// NRG trailer. Real chunk lists are a few hundred bytes; a longer one is not one.
+constexpr juce::int64 minNrgFileBytes = 16;
+constexpr juce::int64 maxChunkListBytes = 0x10000;
 
-    // Sector geometry of the file.
-    constexpr int logicalSectorBytes = 2048;
-    constexpr int rawSectorBytes = 2352;     // sync 12, header 4, data, EDC/ECC
-    constexpr int rawSectorHeader = 16;
-    constexpr int mode2SectorBytes = 2336;   // header 8 (subheader twice), data, EDC/ECC
-    constexpr int mode2SectorHeader = 8;
+// Sector geometry of the file.
+constexpr int logicalSectorBytes = 2048;
+constexpr int rawSectorBytes = 2352; // sync 12, header 4, data, EDC/ECC
+constexpr int rawSectorHeader = 16;
+constexpr int mode2SectorBytes = 2336; // header 8 (subheader twice), data, EDC/ECC
+constexpr int mode2SectorHeader = 8;
 
-    // S-550 volume directory (logical offsets).
-    constexpr int directoryBytes = 0x1E800;
-    constexpr int firstEntryOffset = 0x200;
-    constexpr int entryBytes = 64;
-    constexpr int entryCount = 1912;
-    constexpr int entryNameAt = 0;
-    constexpr int entryNameWidth = 12;
-    constexpr int entryDescriptionAt = 12;
-    constexpr int entryDescriptionWidth = 36;
-    constexpr int entryStartAt = 48; // unsigned 32-bit, 512-byte sectors from the volume start
-    constexpr int entrySizeAt = 52;  // unsigned 32-bit, 512-byte sectors
-    constexpr int entryMarkerAt = 56;
-    constexpr int entryVolumeAt = 57;
-    constexpr uint8_t areaMarker = 0x41; // 'A'
-    constexpr int volumeNamesAt = 0x1E000;
-    constexpr int volumeNameWidth = 32;
-    constexpr int volumeCount = 64;
-    constexpr juce::int64 volumeSectorBytes = 512;
+// S-550 volume directory (logical offsets).
+constexpr int directoryBytes = 0x1E800;
+constexpr int firstEntryOffset = 0x200;
+constexpr int entryBytes = 64;
+constexpr int entryCount = 1912;
+constexpr int entryNameAt = 0;
+constexpr int entryNameWidth = 12;
+constexpr int entryDescriptionAt = 12;
+constexpr int entryDescriptionWidth = 36;
+constexpr int entryStartAt = 48; // unsigned 32-bit, 512-byte sectors from the volume start
+constexpr int entrySizeAt = 52;  // unsigned 32-bit, 512-byte sectors
+constexpr int entryMarkerAt = 56;
+constexpr int entryVolumeAt = 57;
+constexpr uint8_t areaMarker = 0x41; // 'A'
+constexpr int volumeNamesAt = 0x1E000;
+constexpr int volumeNameWidth = 32;
+constexpr int volumeCount = 64;
+constexpr juce::int64 volumeSectorBytes = 512;
 
-    // Sound area: the parameter block, then bank A and bank B as 16-bit little-endian words
-    // whose top 12 bits are the sample.
-    constexpr uint32_t areaSectors = 1746;
-    constexpr int areaBytes = 0xDA400;
-    constexpr int areaWordsAt = memory::layout::parameterBlockSize;
-    constexpr int areaWordPairs = 0x36000;
+// Sound area: the parameter block, then bank A and bank B as 16-bit little-endian words
+// whose top 12 bits are the sample.
+constexpr uint32_t areaSectors = 1746;
+constexpr int areaBytes = 0xDA400;
+constexpr int areaWordsAt = memory::layout::parameterBlockSize;
+constexpr int areaWordPairs = 0x36000;
 
-    bool readAt (juce::InputStream& in, juce::int64 position, uint8_t* destination, juce::int64 count)
+bool readAt (juce::InputStream& in, juce::int64 position, uint8_t* destination, juce::int64 count)
+{
+    if (! in.setPosition (position))
+        return false;
+
+    while (count > 0)
     {
-        if (! in.setPosition (position))
+        const auto piece = (int) std::min<juce::int64> (count, 1 << 20);
+        const auto got = in.read (destination, piece);
+
+        if (got <= 0)
             return false;
 
-        while (count > 0)
-        {
-            const auto piece = (int) std::min<juce::int64> (count, 1 << 20);
-            const auto got = in.read (destination, piece);
-
-            if (got <= 0)
-                return false;
-
-            destination += got;
-            count -= got;
-        }
-
-        return true;
+        destination += got;
+        count -= got;
     }
 
-    bool hasHfeSignature (const uint8_t* bytes)
-    {
-        return std::any_of (std::begin (hfeSignatures), std::end (hfeSignatures),
-                            [bytes] (const char* s) { return std::memcmp (bytes, s, signatureBytes) == 0; });
-    }
+    return true;
+}
 
-    bool isCdSectorSize (int size)
-    {
-        return size == logicalSectorBytes || size == mode2SectorBytes || size == rawSectorBytes;
-    }
+bool hasHfeSignature (const uint8_t* bytes)
+{
+    return std::any_of (std::begin (hfeSignatures), std::end (hfeSignatures),
+                        [bytes] (const char* s) { return std::memcmp (bytes, s, signatureBytes) == 0; });
+}
 
-    DiskArea floppyArea (const juce::String& fileName)
-    {
-        DiskArea area;
-        const auto dot = fileName.lastIndexOfChar ('.');
-        area.name = dot > 0 ? fileName.substring (0, dot) : fileName;
-        return area;
-    }
+bool isCdSectorSize (int size)
+{
+    return size == logicalSectorBytes || size == mode2SectorBytes || size == rawSectorBytes;
+}
+
+DiskArea floppyArea (const juce::String& fileName)
+{
+    DiskArea area;
+    const auto dot = fileName.lastIndexOfChar ('.');
+    area.name = dot > 0 ? fileName.substring (0, dot) : fileName;
+    return area;
+}
 } // namespace
 
 DiskImage DiskImage::open (const juce::File& file)
@@ -286,10 +286,13 @@ void DiskImage::setGeometry (juce::int64 offset, int32_t bytesPerSector)
 
 void DiskImage::updateSectorHeader()
 {
-    sectorHeader = sectorSize == rawSectorBytes ? rawSectorHeader : sectorSize == mode2SectorBytes ? mode2SectorHeader : 0;
+    sectorHeader = sectorSize == rawSectorBytes     ? rawSectorHeader
+                   : sectorSize == mode2SectorBytes ? mode2SectorHeader
+                                                    : 0;
 }
 
-bool DiskImage::readLogical (juce::InputStream& in, juce::int64 logicalOffset, uint8_t* destination, juce::int64 count) const
+bool DiskImage::readLogical (juce::InputStream& in, juce::int64 logicalOffset, uint8_t* destination,
+                             juce::int64 count) const
 {
     if (logicalOffset < 0 || count < 0)
         return false;
@@ -301,7 +304,8 @@ bool DiskImage::readLogical (juce::InputStream& in, juce::int64 logicalOffset, u
     {
         const auto withinSector = logicalOffset % logicalSectorBytes;
         const auto piece = plain ? count : std::min<juce::int64> (count, logicalSectorBytes - withinSector);
-        const auto fileOffset = (logicalOffset / logicalSectorBytes) * sectorSize + sectorHeader + dataOffset + withinSector;
+        const auto fileOffset = (logicalOffset / logicalSectorBytes) * sectorSize + sectorHeader + dataOffset
+                                + withinSector;
 
         if (fileOffset > fileSize - piece || ! readAt (in, fileOffset, destination, piece))
             return false;
@@ -317,7 +321,7 @@ bool DiskImage::readLogical (juce::InputStream& in, juce::int64 logicalOffset, u
 bool DiskImage::isSupportedFile (const juce::File& file)
 {
     static const std::array<juce::String, 14> extensions { ".out", ".w30", ".img", ".ima", ".sdk", ".s50", ".s55",
-                                                            ".s33", ".hfe", ".raw", ".dsk", ".iso", ".nrg", ".bin" };
+                                                           ".s33", ".hfe", ".raw", ".dsk", ".iso", ".nrg", ".bin" };
     const auto extension = file.getFileExtension().toLowerCase();
 
     return std::find (extensions.begin(), extensions.end(), extension) != extensions.end() && isRegularFile (file);

@@ -35,7 +35,7 @@ constexpr std::size_t hfeTrackListBlock = 18; // 16-bit, in 512-byte blocks
 constexpr int hfeMaxTracks = 84;
 constexpr int hfeMaxSides = 2;
 constexpr std::size_t hfeBlockSize = 512;
-constexpr std::size_t hfeSideHalf = 256;      // bytes 0-255 side 0, 256-511 side 1
+constexpr std::size_t hfeSideHalf = 256;     // bytes 0-255 side 0, 256-511 side 1
 constexpr std::size_t hfeTrackEntrySize = 4; // 16-bit block offset, 16-bit byte length
 
 // MFM: three 0xA1 bytes with a missing clock bit, 48 cells.
@@ -73,8 +73,8 @@ struct SectorId
 
     bool fitsImage() const
     {
-        return sizeCode == sectorSizeCode512 && cylinder >= 0 && cylinder < cylinders
-               && head >= 0 && head < heads && sector >= 1 && sector <= sectorsPerTrack;
+        return sizeCode == sectorSizeCode512 && cylinder >= 0 && cylinder < cylinders && head >= 0 && head < heads
+               && sector >= 1 && sector <= sectorsPerTrack;
     }
 
     int index() const { return (cylinder * heads + head) * sectorsPerTrack + sector - 1; }
@@ -159,8 +159,8 @@ void scanSide (const std::vector<uint8_t>& cells, SectorSink& sink)
         const auto mark = byteAfterSync (cells, s, 0);
         if (mark == idMark)
         {
-            id = { byteAfterSync (cells, s, 1), byteAfterSync (cells, s, 2),
-                   byteAfterSync (cells, s, 3), byteAfterSync (cells, s, 4) };
+            id = { byteAfterSync (cells, s, 1), byteAfterSync (cells, s, 2), byteAfterSync (cells, s, 3),
+                   byteAfterSync (cells, s, 4) };
             idPending = true;
             i = s + idFieldCells;
         }

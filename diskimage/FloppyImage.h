@@ -9,8 +9,8 @@ namespace orvane
 {
 
 /** Raw files above this size are hard-disk, ZIP or CD-ROM images, never floppies. */
-inline constexpr const char* hardDiskImageMessage =
-    "This is a hard disk, ZIP or CD-ROM image. Open it in the Library to choose an area.";
+inline constexpr const char*
+    hardDiskImageMessage = "This is a hard disk, ZIP or CD-ROM image. Open it in the Library to choose an area.";
 
 /** No floppy form (raw dump or HFE v1 file) is larger; bigger files are refused unread. */
 inline constexpr std::int64_t maxFloppyFileBytes = 8 * 1024 * 1024;

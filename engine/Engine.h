@@ -14,7 +14,10 @@
 
 namespace orvane
 {
-namespace memory { class SoundMemory; }
+namespace memory
+{
+class SoundMemory;
+}
 
 enum VoiceMode
 {

@@ -18,9 +18,9 @@ struct EngineSettings
     bool filterOn = true;
     bool vintage = false; // false: clean cubic interpolation, true: linear
     int polyphony = 16;
-    int multi = 0;   // 0 Single, 1 Multi
-    int routing = 0; // 0 Mix, 1 Disk Assign, 2 Per Part
-    int patch = 0;   // Single-mode patch 0..15
+    int multi = 0;     // 0 Single, 1 Multi
+    int routing = 0;   // 0 Mix, 1 Disk Assign, 2 Per Part
+    int patch = 0;     // Single-mode patch 0..15
     int tonePlay = -1; // 0..95 plays that tone across the keyboard, -1 the patch
     int voiceMode = 0; // 0 VAL, 1 VAF, 2..23 V1..V22
     PartSettings parts[8];

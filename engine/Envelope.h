@@ -29,9 +29,9 @@ public:
     float keyScale = 1.0f;
     float velocityScale = 1.0f;
     int point = 0;
-    float level = 0.0f;  // 0..127
+    float level = 0.0f; // 0..127
     float target = 0.0f;
-    float rate = 0.0f;   // level units per sample
+    float rate = 0.0f; // level units per sample
     bool gate = false;
     bool holding = false;
     bool finished = true;

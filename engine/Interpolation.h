@@ -11,10 +11,7 @@ struct WaveReader
     const float* wave = nullptr;
     int length = 0; // samples, at least 1
 
-    float at (int index) const noexcept
-    {
-        return wave[index < 0 ? 0 : (index >= length ? length - 1 : index)];
-    }
+    float at (int index) const noexcept { return wave[index < 0 ? 0 : (index >= length ? length - 1 : index)]; }
 
     /** Vintage: straight line between two neighbours. */
     float linear (int i, float f) const noexcept

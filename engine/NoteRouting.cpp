@@ -15,7 +15,7 @@ constexpr float velocityCurveExponents[6] = { 0.0f, 0.5f, 1.0f, 1.5f, 2.0f, 3.0f
 
 namespace
 {
-constexpr int lowestKey = 12;  // keymaps cover MIDI keys 12..120
+constexpr int lowestKey = 12; // keymaps cover MIDI keys 12..120
 constexpr int highestKey = 120;
 constexpr int highestToneNumber = 95; // 0..31 RAM tones, 32..95 ROM tones
 constexpr int firstRomTone = 32;

@@ -22,8 +22,8 @@ struct Voice
     bool active = false;
     int note = 0;
     int velocity = 0;
-    int channel = 0;   // 0..15
-    int part = 0;      // 0..7
+    int channel = 0;    // 0..15
+    int part = 0;       // 0..7
     int outputBus = -1; // -1 Mix, 0..7 output 1..8
     int toneIndex = -1; // RAM tone 0..31, -1 for a ROM tone
     bool keyHeld = false;

@@ -17,12 +17,12 @@ constexpr float byteScale = 1.0f / 127.0f; // tone parameter bytes 0..127 to 0..
 constexpr float defaultLfoHz = 5.5f; // LFO rate 0
 constexpr float slowestLfoHz = 0.1f; // rate 127 is eight octaves above
 
-constexpr double vibratoSemitones = 0.6;       // mod wheel or pressure at full scale
-constexpr double lfoPitchSemitones = 2.0;      // tone LFO pitch depth 127, square law
-constexpr float lfoFilterSteps = 24.0f;        // cutoff index swing at LFO filter depth 127
-constexpr float pressureFilterSteps = 48.0f;   // cutoff index swing at full pressure
-constexpr float pressureLevelBoost = 0.6f;     // gain rise at full pressure
-constexpr float filterKeyFollowUnit = 64.0f;   // key follow 64 tracks the keyboard one step per key
+constexpr double vibratoSemitones = 0.6;     // mod wheel or pressure at full scale
+constexpr double lfoPitchSemitones = 2.0;    // tone LFO pitch depth 127, square law
+constexpr float lfoFilterSteps = 24.0f;      // cutoff index swing at LFO filter depth 127
+constexpr float pressureFilterSteps = 48.0f; // cutoff index swing at full pressure
+constexpr float pressureLevelBoost = 0.6f;   // gain rise at full pressure
+constexpr float filterKeyFollowUnit = 64.0f; // key follow 64 tracks the keyboard one step per key
 constexpr float openCutoff = 127.0f;
 constexpr int centreKey = 60;
 
@@ -44,12 +44,23 @@ PressureTargets routePressure (int mode, float pressure) noexcept
     PressureTargets t;
     switch (mode)
     {
-        case pressureVibrato: t.vibrato = pressure; break;
-        case pressureLevel: t.level = pressure; break;
-        case pressurePitchUp: t.pitch = pressure; break;
-        case pressurePitchDown: t.pitch = -pressure; break;
-        case pressureCutoff: t.filter = pressure; break;
-        default: break;
+        case pressureVibrato:
+            t.vibrato = pressure;
+            break;
+        case pressureLevel:
+            t.level = pressure;
+            break;
+        case pressurePitchUp:
+            t.pitch = pressure;
+            break;
+        case pressurePitchDown:
+            t.pitch = -pressure;
+            break;
+        case pressureCutoff:
+            t.filter = pressure;
+            break;
+        default:
+            break;
     }
     return t;
 }
@@ -57,8 +68,7 @@ PressureTargets routePressure (int mode, float pressure) noexcept
 /** The per-sample loop of one slice. Returns false when playback ends inside the slice. */
 template <bool vintage, bool filtered>
 bool playSamples (const WaveReader& wave, const LoopPoints& points, const TvfCoefficients& tvf, float* state,
-                  double& position, int& direction, double step, float gain, float* left, float* right,
-                  int n) noexcept
+                  double& position, int& direction, double step, float gain, float* left, float* right, int n) noexcept
 {
     float s1 = state[0], s2 = state[1];
     const double lastReadable = (double) wave.length;
@@ -145,8 +155,7 @@ void Engine::renderVoice (Voice& voice, float* left, float* right, int n) noexce
                               + (float) tone->filterKeyFollow / filterKeyFollowUnit * (float) (voice.note - centreKey)
                               + (float) tone->lfoFilterDepth * byteScale * lfoFilterSteps * lfo
                               + pressure.filter * pressureFilterSteps;
-    const bool filtered = settings.filterOn && tone->filterSwitch
-                          && (cutoffIndex < openCutoff || tone->resonance != 0);
+    const bool filtered = settings.filterOn && tone->filterSwitch && (cutoffIndex < openCutoff || tone->resonance != 0);
     const auto coefficients = filtered ? TvfCoefficients::make (cutoffIndex, tone->resonance, rate)
                                        : TvfCoefficients {};
 
@@ -161,8 +170,8 @@ void Engine::renderVoice (Voice& voice, float* left, float* right, int n) noexce
     auto play = settings.vintage ? (filtered ? playSamples<true, true> : playSamples<true, false>)
                                  : (filtered ? playSamples<false, true> : playSamples<false, false>);
 
-    if (! play (wave, points, coefficients, voice.filterState, voice.position, voice.direction, step, gain, left,
-                right, n))
+    if (! play (wave, points, coefficients, voice.filterState, voice.position, voice.direction, step, gain, left, right,
+                n))
         voice.active = false;
 }
 

@@ -134,7 +134,8 @@ void checkPlayback (const memory::SoundMemory& memory)
     {
         for (int key = layout::lowestKey; key <= layout::highestKey; ++key)
             for (const bool layerB : { false, true })
-                if (const auto* tone = memory.getTone (patch.toneForKey (key, layerB)); tone != nullptr && tone->present)
+                if (const auto* tone = memory.getTone (patch.toneForKey (key, layerB));
+                    tone != nullptr && tone->present)
                     return true;
         return false;
     };

@@ -42,7 +42,8 @@ void readImage (std::vector<uint8_t>& image, const uint8_t* data, size_t size, s
 
 bool sameBytes (const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t from, size_t to)
 {
-    return std::equal (a.begin() + (std::ptrdiff_t) from, a.begin() + (std::ptrdiff_t) to, b.begin() + (std::ptrdiff_t) from);
+    return std::equal (a.begin() + (std::ptrdiff_t) from, a.begin() + (std::ptrdiff_t) to,
+                       b.begin() + (std::ptrdiff_t) from);
 }
 
 bool sameTone (const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int tone)
@@ -100,13 +101,19 @@ memory::Result run (Operation operation, const uint8_t* arguments, std::vector<u
         case setMemo:
             memory::setMemo (destination, memoText (source));
             return { true, "MEMO SET" };
-        case deleteTone: return memory::deleteTone (destination, toneA);
-        case deletePatch: return memory::deletePatch (destination, patchA);
-        case loadTone: return memory::loadTone (destination, source, toneA, toneB, bank);
-        case loadPatch: return memory::loadPatch (destination, source, patchA, patchB);
-        case loadBlock: return memory::loadBlock (destination, source);
+        case deleteTone:
+            return memory::deleteTone (destination, toneA);
+        case deletePatch:
+            return memory::deletePatch (destination, patchA);
+        case loadTone:
+            return memory::loadTone (destination, source, toneA, toneB, bank);
+        case loadPatch:
+            return memory::loadPatch (destination, source, patchA, patchB);
+        case loadBlock:
+            return memory::loadBlock (destination, source);
         case replaceMemory:
-        case operationCount: break;
+        case operationCount:
+            break;
     }
     return memory::replaceMemory (destination, source);
 }
@@ -143,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         FUZZ_CHECK (sameBytes (before, destination, (size_t) layout::romToneDirectory, (size_t) layout::patchRecords));
     }
     if (operation != loadPatch && ! wholeCopy)
-        FUZZ_CHECK (sameBytes (before, destination, (size_t) layout::romToneRecords, (size_t) layout::romToneDirectory));
+        FUZZ_CHECK (
+            sameBytes (before, destination, (size_t) layout::romToneRecords, (size_t) layout::romToneDirectory));
 
     const auto systemBlockEnd = (size_t) (layout::systemBlock + layout::systemBlockSize);
     if (operation != setMemo && operation != replaceMemory)
@@ -155,7 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (int t = 0; t < layout::toneCount; ++t)
         if (writesRecords && ! sameTone (before, destination, t))
             FUZZ_CHECK (std::memcmp (destination.data() + layout::toneDirectoryOffset (t),
-                                     memory::toneRecord (destination, t), layout::directoryEntrySize) == 0);
+                                     memory::toneRecord (destination, t), layout::directoryEntrySize)
+                        == 0);
 
     switch (operation)
     {

@@ -59,7 +59,9 @@ private:
 Bytes volumeWith (const Bytes& image)
 {
     test::VolumeImageBuilder volume;
-    volume.volumeName (0, "SEEDS").area (0, { "FIRST", "a sound area" }).area (7, { "", "unnamed, volume 3", test::VolumeImageBuilder::firstDataSector, 2000, 0x41, 3 });
+    volume.volumeName (0, "SEEDS")
+        .area (0, { "FIRST", "a sound area" })
+        .area (7, { "", "unnamed, volume 3", test::VolumeImageBuilder::firstDataSector, 2000, 0x41, 3 });
     volume.areaData (test::VolumeImageBuilder::firstDataSector, test::areaDataFromImage (image));
     return volume.build();
 }
@@ -81,16 +83,21 @@ void writeFloppySeeds (const juce::File& root, const Bytes& image)
 
 void writeDiskImageSeeds (const juce::File& root, const Bytes& image)
 {
-    enum Extension : uint8_t { img = 0, iso = 1, nrg = 2 };
+    enum Extension : uint8_t
+    {
+        img = 0,
+        iso = 1,
+        nrg = 2
+    };
 
     const auto volume = volumeWith (image);
     Corpus corpus (root, "disk_image");
     corpus.add ("volume", withHeader (img, volume));
     corpus.add ("cd-raw", withHeader (iso, test::toCdSectors (volume, 2352, 16)));
     corpus.add ("nrg-daox", withHeader (nrg, test::withNrgChunks (test::toCdSectors (volume, 2336, 8),
-                                                                   test::nrgLayoutChunk ("DAOX", 0, 2336))));
+                                                                  test::nrgLayoutChunk ("DAOX", 0, 2336))));
     corpus.add ("nrg-etnf", withHeader (nrg, test::withNrgChunks (concat (Bytes (4096, 0), volume),
-                                                                   test::nrgLayoutChunk ("ETNF", 4096, 0), false)));
+                                                                  test::nrgLayoutChunk ("ETNF", 4096, 0), false)));
     corpus.add ("floppy", withHeader (img, image));
     corpus.add ("hfe", withHeader (img, smallHfe (image)));
 }
@@ -176,8 +183,12 @@ void writeProcessorStateSeeds (const juce::File& root)
     multi.setPartLevel (3, 0.25f);
     multi.setSelectedPart (3);
     namespace ids = orvane::parameterIds;
-    for (const auto& [id, value] : { std::pair { ids::mode, 1.0f }, { ids::routing, 2.0f }, { ids::voicemode, 9.0f },
-                                     { ids::volume, -12.0f }, { ids::tune, 37.5f }, { ids::character, 60.0f } })
+    for (const auto& [id, value] : { std::pair { ids::mode, 1.0f },
+                                     { ids::routing, 2.0f },
+                                     { ids::voicemode, 9.0f },
+                                     { ids::volume, -12.0f },
+                                     { ids::tune, 37.5f },
+                                     { ids::character, 60.0f } })
         setParameter (multi, id, value);
     corpus.add ("multi", savedState (multi));
 }
@@ -194,8 +205,10 @@ void writeDiskIndexSeeds (const juce::File& root)
 
     orvane::IndexEntries entries;
     entries["/disks/a.img"] = { "/disks/a.img", 1700000000123, 737280, { { 0, "a.img", patches, tones } } };
-    entries[juce::String::fromUTF8 ("/disks/\"ü\"/🎹.iso")] = { juce::String::fromUTF8 ("/disks/\"ü\"/🎹.iso"), 1, 2,
-                                                                 { { 2, "AREA", patches, tones }, { 7, "", {}, {} } } };
+    entries[juce::String::fromUTF8 ("/disks/\"ü\"/🎹.iso")] = { juce::String::fromUTF8 ("/disks/\"ü\"/🎹.iso"),
+                                                               1,
+                                                               2,
+                                                               { { 2, "AREA", patches, tones }, { 7, "", {}, {} } } };
     entries["/disks/junk.img"] = { "/disks/junk.img", 5, 6, {} };
     const auto text = orvane::indexfile::write (entries);
     corpus.add ("index", { text.toRawUTF8(), text.toRawUTF8() + text.getNumBytesAsUTF8() });

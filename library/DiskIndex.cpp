@@ -41,9 +41,7 @@ public:
 
 JUCE_IMPLEMENT_SINGLETON (SharedIndexHold)
 
-DiskIndex::DiskIndex()
-    : juce::Thread ("Orvane disk index")
-    , indexFile (AppSettings::getShared()->getIndexFile())
+DiskIndex::DiskIndex() : juce::Thread ("Orvane disk index"), indexFile (AppSettings::getShared()->getIndexFile())
 {
 }
 
@@ -195,8 +193,8 @@ void DiskIndex::checkFile (const juce::File& file)
     if (const auto modified = platform::lastWriteTimeMs (file); modified != 0)
     {
         const auto known = entries.find (path); // read by the only thread that changes them
-        const bool unchanged =
-            known != entries.end() && known->second.modified == modified && known->second.size == file.getSize();
+        const bool unchanged = known != entries.end() && known->second.modified == modified
+                               && known->second.size == file.getSize();
         if (! unchanged)
             if (auto entry = scanFile (file))
                 store (path, std::move (entry));
@@ -227,8 +225,8 @@ std::optional<DiskIndex::Entry> DiskIndex::scanFile (const juce::File& file) con
             std::string decodeError;
             if (const auto names = memory::readNames (bytes, decodeError))
             {
-                const auto name =
-                    image.kind == DiskImage::floppy ? fileNameOf (entry.path) : image.areas[(size_t) area].name;
+                const auto name = image.kind == DiskImage::floppy ? fileNameOf (entry.path)
+                                                                  : image.areas[(size_t) area].name;
                 entry.volumes.push_back (volumeOf (area, name, *names));
             }
         }
@@ -370,8 +368,8 @@ std::vector<DiskIndex::LowerNames> DiskIndex::lowerCase (const Entry& entry)
         for (auto& name : lower.tones)
             name = name.toLowerCase();
         // A word missing from the joined names is in none of them.
-        const auto joined =
-            lower.name + "\n" + lower.patches.joinIntoString ("\n") + "\n" + lower.tones.joinIntoString ("\n");
+        const auto joined = lower.name + "\n" + lower.patches.joinIntoString ("\n") + "\n"
+                            + lower.tones.joinIntoString ("\n");
         volumes.push_back ({ std::move (lower), joined });
     }
     return volumes;

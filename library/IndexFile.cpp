@@ -90,7 +90,12 @@ struct FilesArray
 std::optional<FilesArray> findFilesArray (const char* text, size_t length)
 {
     constexpr char filesKey[] = "files";
-    enum class After { other, key, colon } after = After::other;
+    enum class After
+    {
+        other,
+        key,
+        colon
+    } after = After::other;
     std::optional<FilesArray> found;
     FilesArray current;
     bool inFiles = false;
@@ -191,10 +196,9 @@ std::optional<IndexEntries> read (const juce::String& text, const StopCheck& sho
     const auto* utf8 = text.toRawUTF8();
     const auto length = text.getNumBytesAsUTF8();
     const auto files = findFilesArray (utf8, length);
-    const auto around =
-        files.has_value()
-            ? juce::String::fromUTF8 (utf8, (int) files->open + 1) + juce::String::fromUTF8 (utf8 + files->close)
-            : text;
+    const auto around = files.has_value() ? juce::String::fromUTF8 (utf8, (int) files->open + 1)
+                                                + juce::String::fromUTF8 (utf8 + files->close)
+                                          : text;
     juce::var root;
     // Empty text parses, to nothing: not an index either.
     if (juce::JSON::parse (around, root).failed() || ! isObject (root))

@@ -12,9 +12,7 @@ constexpr int minThumbLength = 4; // dot rows
 constexpr int jumpToEnd = 100000; // a move of more rows than any list holds
 } // namespace
 
-LcdList::LcdList (int columns, float dotPitch)
-    : LcdScreen (columns, listRows, dotPitch)
-    , columnCount (columns)
+LcdList::LcdList (int columns, float dotPitch) : LcdScreen (columns, listRows, dotPitch), columnCount (columns)
 {
 }
 

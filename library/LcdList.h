@@ -41,10 +41,10 @@ public:
     std::function<juce::String (int row)> rowText;
     std::function<bool (int row)> isHeading; // heading and message rows: underlined, never selectable
     std::function<void (LcdCanvas&)> drawHeader;
-    std::function<void (int row)> onSelect; // after the selection changed by mouse or keys
+    std::function<void (int row)> onSelect;   // after the selection changed by mouse or keys
     std::function<void (int row)> onActivate; // Return or double-click
-    std::function<void()> onBack;   // Backspace
-    std::function<void()> onDelete; // Delete, and Backspace when onBack is empty
+    std::function<void()> onBack;             // Backspace
+    std::function<void()> onDelete;           // Delete, and Backspace when onBack is empty
 
     int headerHeight = 0; // dot rows above the list, the separator included
     int selectedRow = -1;

@@ -235,8 +235,7 @@ std::vector<LibraryPanel::BrowserRow> folderRows (const juce::File& folder,
 
         const auto tag = LibraryPanel::imageTag (file);
         const auto text = tag.isEmpty() ? LibraryPanel::fitText (file.getFileName(), rowCharacters)
-                                        : LibraryPanel::fitText (file.getFileName(), taggedNameCharacters) + " "
-                                              + tag;
+                                        : LibraryPanel::fitText (file.getFileName(), taggedNameCharacters) + " " + tag;
         rows.push_back (makeRow (RowType::imageFile, file.getFullPathName(), -1,
                                  LibraryPanel::withFavouriteMark (text, file.getFullPathName(), 0, favourites)));
     }
@@ -339,8 +338,10 @@ void LibraryPanel::goHome()
 
 void LibraryPanel::chooseFolder()
 {
-    folderChooser = std::make_unique<juce::FileChooser> (
-        "Choose a folder of disk images", currentFolder.isEmpty() ? juce::File() : juce::File (currentFolder), "");
+    folderChooser = std::make_unique<juce::FileChooser> ("Choose a folder of disk images",
+                                                         currentFolder.isEmpty() ? juce::File()
+                                                                                 : juce::File (currentFolder),
+                                                         "");
     folderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
                                 [this, focused = juce::Component::SafePointer<juce::Component> (
                                            getCurrentlyFocusedComponent())] (const juce::FileChooser& chooser)

@@ -154,7 +154,8 @@ void LibraryPanel::editMemo()
                     if (result != okResult)
                         return;
 
-                    const auto text = memoWindow != nullptr ? memoWindow->getTextEditorContents ("memo") : juce::String();
+                    const auto text = memoWindow != nullptr ? memoWindow->getTextEditorContents ("memo")
+                                                            : juce::String();
                     processor.applyMemoryEdit (setMemoEdit (text), {}, false);
                     setStatus ("MEMO: " + text.toUpperCase());
                     updateButtons();

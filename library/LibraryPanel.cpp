@@ -25,9 +25,7 @@ LibraryPanel::LibraryPanel (OrvanePlayerProcessor& owner, juce::Image& panelBack
     browserList.headerHeight = 20;
     browserList.numRows = [this] { return static_cast<int> (rows.size()); };
     browserList.rowText = [this] (int row)
-    {
-        return juce::isPositiveAndBelow (row, rows.size()) ? rows[(size_t) row].text : juce::String();
-    };
+    { return juce::isPositiveAndBelow (row, rows.size()) ? rows[(size_t) row].text : juce::String(); };
     browserList.isHeading = [this] (int row)
     {
         if (! juce::isPositiveAndBelow (row, rows.size()))
@@ -174,10 +172,10 @@ LibraryPanel::~LibraryPanel()
 
 std::array<Keycap*, 22> LibraryPanel::keycaps()
 {
-    return { &upKey, &openKey, &homeKey, &folderKey, &patchKey, &toneKey,
-             &loadSetKey, &loadBlockKey, &loadPatchKey, &toneAKey, &toneBKey, &deletePatchKey,
-             &deleteToneKey, &newKey, &memoKey, &saveDiskKey, &closeKey, &searchKey,
-             &favouritesKey, &recentKey, &favouriteKey, &auditionKey };
+    return { &upKey,         &openKey,      &homeKey,      &folderKey,   &patchKey, &toneKey,
+             &loadSetKey,    &loadBlockKey, &loadPatchKey, &toneAKey,    &toneBKey, &deletePatchKey,
+             &deleteToneKey, &newKey,       &memoKey,      &saveDiskKey, &closeKey, &searchKey,
+             &favouritesKey, &recentKey,    &favouriteKey, &auditionKey };
 }
 
 void LibraryPanel::resized()
@@ -187,32 +185,19 @@ void LibraryPanel::resized()
         juce::Component& child;
         juce::Rectangle<int> bounds;
     } layout[] = {
-        { browserList, { 17, 61, 334, 322 } },
-        { diskList, { 345, 61, 310, 322 } },
-        { memoryList, { 657, 61, 270, 322 } },
-        { statusLcd, { 19, 481, 902, 62 } },
-        { searchBox, { 190, 13, 420, 24 } },
-        { closeKey, { 860, 1, 62, 52 } },
-        { upKey, { 26, 383, 58, 52 } },
-        { openKey, { 82, 383, 58, 52 } },
-        { homeKey, { 138, 383, 58, 52 } },
-        { folderKey, { 194, 383, 66, 52 } },
-        { searchKey, { 26, 433, 58, 52 } },
-        { favouritesKey, { 82, 433, 58, 52 } },
-        { recentKey, { 138, 433, 58, 52 } },
-        { favouriteKey, { 194, 433, 66, 52 } },
-        { patchKey, { 356, 383, 58, 52 } },
-        { toneKey, { 410, 383, 58, 52 } },
-        { loadSetKey, { 478, 383, 70, 52 } },
-        { loadBlockKey, { 546, 383, 78, 52 } },
-        { loadPatchKey, { 356, 433, 74, 52 } },
-        { toneAKey, { 426, 433, 64, 52 } },
-        { toneBKey, { 486, 433, 64, 52 } },
-        { auditionKey, { 552, 433, 72, 52 } },
-        { deletePatchKey, { 670, 383, 58, 52 } },
-        { deleteToneKey, { 724, 383, 58, 52 } },
-        { newKey, { 778, 383, 58, 52 } },
-        { memoKey, { 832, 383, 58, 52 } },
+        { browserList, { 17, 61, 334, 322 } },    { diskList, { 345, 61, 310, 322 } },
+        { memoryList, { 657, 61, 270, 322 } },    { statusLcd, { 19, 481, 902, 62 } },
+        { searchBox, { 190, 13, 420, 24 } },      { closeKey, { 860, 1, 62, 52 } },
+        { upKey, { 26, 383, 58, 52 } },           { openKey, { 82, 383, 58, 52 } },
+        { homeKey, { 138, 383, 58, 52 } },        { folderKey, { 194, 383, 66, 52 } },
+        { searchKey, { 26, 433, 58, 52 } },       { favouritesKey, { 82, 433, 58, 52 } },
+        { recentKey, { 138, 433, 58, 52 } },      { favouriteKey, { 194, 433, 66, 52 } },
+        { patchKey, { 356, 383, 58, 52 } },       { toneKey, { 410, 383, 58, 52 } },
+        { loadSetKey, { 478, 383, 70, 52 } },     { loadBlockKey, { 546, 383, 78, 52 } },
+        { loadPatchKey, { 356, 433, 74, 52 } },   { toneAKey, { 426, 433, 64, 52 } },
+        { toneBKey, { 486, 433, 64, 52 } },       { auditionKey, { 552, 433, 72, 52 } },
+        { deletePatchKey, { 670, 383, 58, 52 } }, { deleteToneKey, { 724, 383, 58, 52 } },
+        { newKey, { 778, 383, 58, 52 } },         { memoKey, { 832, 383, 58, 52 } },
         { saveDiskKey, { 670, 433, 92, 52 } },
     };
 
@@ -225,8 +210,8 @@ void LibraryPanel::paint (juce::Graphics& g)
     // The panel's texture from the top, as much of it as the overlay covers of the panel.
     if (background.isValid() && g.clipRegionIntersects (getLocalBounds()))
     {
-        const auto stripHeight =
-            juce::jmin (background.getHeight(), background.getHeight() * getHeight() / designHeight);
+        const auto stripHeight = juce::jmin (background.getHeight(),
+                                             background.getHeight() * getHeight() / designHeight);
         if (stripHeight > 0 && background.getWidth() > 0)
         {
             g.setOpacity (1.0f);

@@ -204,7 +204,7 @@ public:
     Keycap recentKey { "RECENT", true };
     Keycap favouriteKey { "FAV +/-", true };
     Keycap auditionKey { "AUDITION", true };
-    std::unique_ptr<juce::FileChooser> folderChooser; // the FOLDER keycap's; null until first used
+    std::unique_ptr<juce::FileChooser> folderChooser;                     // the FOLDER keycap's; null until first used
     std::vector<juce::Component::SafePointer<juce::AlertWindow>> dialogs; // the questions and windows opened
     // The disk of the row whose select step showed the DISK pane's disk; empty when
     // the pane shows none or a disk no row's select step showed.

@@ -57,7 +57,8 @@ juce::String diskRowText (const orvane::memory::SoundMemory& disk, bool tones, i
 
         const auto needs = orvane::memory::getPatchNeeds (disk.image, row);
         return "P" + number + " " + LibraryPanel::fitText (juce::String (patch.name), 11)
-               + rightAligned (juce::String (needs.tones), 3) + rightAligned (oneDecimal (blockSeconds (needs.blocks)), 5);
+               + rightAligned (juce::String (needs.tones), 3)
+               + rightAligned (oneDecimal (blockSeconds (needs.blocks)), 5);
     }
 
     const auto& tone = disk.tones[(size_t) row];

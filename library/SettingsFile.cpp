@@ -28,8 +28,8 @@ bool startsWithTag (const char* text, size_t size)
 std::optional<SettingsValues> read (const void* data, size_t size)
 {
     const auto* text = static_cast<const char*> (data);
-    if (size > (size_t) maxBytes || ! startsWithTag (text, size)
-        || ! isWellFormedUtf8 (text, size) || exceedsNestingDepth (text, size, maxNesting))
+    if (size > (size_t) maxBytes || ! startsWithTag (text, size) || ! isWellFormedUtf8 (text, size)
+        || exceedsNestingDepth (text, size, maxNesting))
         return std::nullopt;
 
     const auto xml = juce::parseXMLIfTagMatches (juce::String::fromUTF8 (text, (int) size), rootTag.toString());

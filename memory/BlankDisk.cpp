@@ -13,8 +13,7 @@ namespace
 std::vector<uint8_t> inflateBlankImage()
 {
     juce::MemoryInputStream packed (OrvaneCoreData::orvane_blank_disk_bin_gz,
-                                    static_cast<std::size_t> (OrvaneCoreData::orvane_blank_disk_bin_gzSize),
-                                    false);
+                                    static_cast<std::size_t> (OrvaneCoreData::orvane_blank_disk_bin_gzSize), false);
     juce::GZIPDecompressorInputStream inflater (&packed, false, juce::GZIPDecompressorInputStream::gzipFormat);
 
     // One byte of headroom shows a resource that inflates too long.

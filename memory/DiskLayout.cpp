@@ -23,11 +23,8 @@ bool isToneRecordValid (const uint8_t* record)
     const int bank = record[toneByte::waveBank];
     const int first = record[toneByte::firstBlock];
     const int count = record[toneByte::blockCount];
-    return bank < bankCount
-        && count >= 1
-        && first + count <= blocksPerBank
-        && record[toneByte::sampleRate] <= 1
-        && record[toneByte::loopMode] <= 3;
+    return bank < bankCount && count >= 1 && first + count <= blocksPerBank && record[toneByte::sampleRate] <= 1
+           && record[toneByte::loopMode] <= 3;
 }
 
 int read24 (const uint8_t* bytes)

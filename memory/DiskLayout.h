@@ -77,74 +77,95 @@ constexpr int memoLength = 60;
 
 namespace patchByte
 {
-    constexpr int name = 0x00;
-    constexpr int nameLength = 12;
-    constexpr int bendRange = 0x0C;
-    constexpr int pressureDepth = 0x0E;
-    constexpr int structure = 0x0F;
-    constexpr int velocitySwitch = 0x10;
-    constexpr int keymapA = 0x11;
-    constexpr int keymapB = 0x7E;
-    constexpr int octave = 0xEC; // signed
-    constexpr int level = 0xED;
-    constexpr int detune = 0xEF; // signed, cents
-    constexpr int mixSensitivity = 0xF0;
-    constexpr int pressureAssign = 0xF1;
-    constexpr int retrigger = 0xF2;
-    constexpr int outputAssign = 0xF3;
+constexpr int name = 0x00;
+constexpr int nameLength = 12;
+constexpr int bendRange = 0x0C;
+constexpr int pressureDepth = 0x0E;
+constexpr int structure = 0x0F;
+constexpr int velocitySwitch = 0x10;
+constexpr int keymapA = 0x11;
+constexpr int keymapB = 0x7E;
+constexpr int octave = 0xEC; // signed
+constexpr int level = 0xED;
+constexpr int detune = 0xEF; // signed, cents
+constexpr int mixSensitivity = 0xF0;
+constexpr int pressureAssign = 0xF1;
+constexpr int retrigger = 0xF2;
+constexpr int outputAssign = 0xF3;
 } // namespace patchByte
 
 namespace toneByte
 {
-    constexpr int name = 0x00;
-    constexpr int nameLength = 8;
-    constexpr int outputAssign = 0x08;
-    constexpr int sourceTone = 0x09;
-    constexpr int subTone = 0x0A;
-    constexpr int sampleRate = 0x0B; // 1 = 15000 Hz, else 30000 Hz
-    constexpr int rootKey = 0x0C;
-    constexpr int waveBank = 0x0D;
-    constexpr int firstBlock = 0x0E;
-    constexpr int blockCount = 0x0F;
-    constexpr int startPoint = 0x10; // 24-bit points, samples from the first block's start
-    constexpr int endPoint = 0x13;
-    constexpr int loopPoint = 0x16;
-    constexpr int loopMode = 0x19;
-    constexpr int lfoLevelDepth = 0x1A;
-    constexpr int lfoRate = 0x1C;
-    constexpr int lfoDelay = 0x1E;
-    constexpr int lfoPitchDepth = 0x21;
-    constexpr int coarseTune = 0x24; // signed, semitones
-    constexpr int fineTune = 0x25;   // signed, cents
-    constexpr int cutoff = 0x26;
-    constexpr int resonance = 0x27;
-    constexpr int filterKeyFollow = 0x28; // signed
-    constexpr int lfoFilterDepth = 0x2A;
-    constexpr int filterEnvDepth = 0x2B;
-    constexpr int filterEnvInvert = 0x2C;
-    constexpr int filterSwitch = 0x31;
-    constexpr int benderSwitch = 0x32;
-    constexpr int ampSustain = 0x33;
-    constexpr int ampEnd = 0x34;
-    constexpr int ampPairs = 0x35; // 8 (level, rate) pairs
-    constexpr int envKeyTime = 0x46;
-    constexpr int level = 0x47;
-    constexpr int envVelocityTime = 0x48;
-    constexpr int velocityCurve = 0x59;
-    constexpr int keyFollow = 0x69;
-    constexpr int filterSustain = 0x6B;
-    constexpr int filterEnd = 0x6C;
-    constexpr int filterPairs = 0x6D;
-    constexpr int pressureSwitch = 0x7C; // also the filter envelope's eighth rate
+constexpr int name = 0x00;
+constexpr int nameLength = 8;
+constexpr int outputAssign = 0x08;
+constexpr int sourceTone = 0x09;
+constexpr int subTone = 0x0A;
+constexpr int sampleRate = 0x0B; // 1 = 15000 Hz, else 30000 Hz
+constexpr int rootKey = 0x0C;
+constexpr int waveBank = 0x0D;
+constexpr int firstBlock = 0x0E;
+constexpr int blockCount = 0x0F;
+constexpr int startPoint = 0x10; // 24-bit points, samples from the first block's start
+constexpr int endPoint = 0x13;
+constexpr int loopPoint = 0x16;
+constexpr int loopMode = 0x19;
+constexpr int lfoLevelDepth = 0x1A;
+constexpr int lfoRate = 0x1C;
+constexpr int lfoDelay = 0x1E;
+constexpr int lfoPitchDepth = 0x21;
+constexpr int coarseTune = 0x24; // signed, semitones
+constexpr int fineTune = 0x25;   // signed, cents
+constexpr int cutoff = 0x26;
+constexpr int resonance = 0x27;
+constexpr int filterKeyFollow = 0x28; // signed
+constexpr int lfoFilterDepth = 0x2A;
+constexpr int filterEnvDepth = 0x2B;
+constexpr int filterEnvInvert = 0x2C;
+constexpr int filterSwitch = 0x31;
+constexpr int benderSwitch = 0x32;
+constexpr int ampSustain = 0x33;
+constexpr int ampEnd = 0x34;
+constexpr int ampPairs = 0x35; // 8 (level, rate) pairs
+constexpr int envKeyTime = 0x46;
+constexpr int level = 0x47;
+constexpr int envVelocityTime = 0x48;
+constexpr int velocityCurve = 0x59;
+constexpr int keyFollow = 0x69;
+constexpr int filterSustain = 0x6B;
+constexpr int filterEnd = 0x6C;
+constexpr int filterPairs = 0x6D;
+constexpr int pressureSwitch = 0x7C; // also the filter envelope's eighth rate
 } // namespace toneByte
 
-constexpr int patchOffset (int p) { return patchRecords + patchRecordSize * p; }
-constexpr int toneOffset (int t) { return toneRecords + toneRecordSize * t; }
-constexpr int toneDirectoryOffset (int t) { return toneDirectory + directoryEntrySize * t; }
-constexpr int romToneOffset (int i) { return romToneRecords + toneRecordSize * i; }
-constexpr int romToneDirectoryOffset (int i) { return romToneDirectory + directoryEntrySize * i; }
-constexpr int waveBankOffset (int bank) { return waveBanks + waveBankSize * bank; }
-constexpr int waveBlockOffset (int bank, int block) { return waveBankOffset (bank) + blockSize * block; }
+constexpr int patchOffset (int p)
+{
+    return patchRecords + patchRecordSize * p;
+}
+constexpr int toneOffset (int t)
+{
+    return toneRecords + toneRecordSize * t;
+}
+constexpr int toneDirectoryOffset (int t)
+{
+    return toneDirectory + directoryEntrySize * t;
+}
+constexpr int romToneOffset (int i)
+{
+    return romToneRecords + toneRecordSize * i;
+}
+constexpr int romToneDirectoryOffset (int i)
+{
+    return romToneDirectory + directoryEntrySize * i;
+}
+constexpr int waveBankOffset (int bank)
+{
+    return waveBanks + waveBankSize * bank;
+}
+constexpr int waveBlockOffset (int bank, int block)
+{
+    return waveBankOffset (bank) + blockSize * block;
+}
 
 /** Byte holding memo character i (0..59). */
 constexpr int memoOffset (int i)
@@ -166,14 +187,28 @@ bool isToneRecordValid (const uint8_t* record);
 int read24 (const uint8_t* bytes);
 
 /** Writes a big-endian 24-bit number. */
-inline void write24 (uint8_t* bytes, int value) { bytes[0] = (uint8_t) (value >> 16); bytes[1] = (uint8_t) (value >> 8); bytes[2] = (uint8_t) value; }
+inline void write24 (uint8_t* bytes, int value)
+{
+    bytes[0] = (uint8_t) (value >> 16);
+    bytes[1] = (uint8_t) (value >> 8);
+    bytes[2] = (uint8_t) value;
+}
 
 /** A 12-bit two's-complement value as an int, -2048..2047. */
-constexpr int signExtend12 (int v) { return (v ^ 0x800) - 0x800; }
+constexpr int signExtend12 (int v)
+{
+    return (v ^ 0x800) - 0x800;
+}
 
 /** The first and second sample of a 3-byte pair. */
-inline int firstOfPair (const uint8_t* triple) { return signExtend12 ((triple[0] << 4) | (triple[1] >> 4)); }
-inline int secondOfPair (const uint8_t* triple) { return signExtend12 ((triple[2] << 4) | (triple[1] & 0x0F)); }
+inline int firstOfPair (const uint8_t* triple)
+{
+    return signExtend12 ((triple[0] << 4) | (triple[1] >> 4));
+}
+inline int secondOfPair (const uint8_t* triple)
+{
+    return signExtend12 ((triple[2] << 4) | (triple[1] & 0x0F));
+}
 
 /** Sample j of a bank (bytes from the bank's start) as a signed 12-bit value, -2048..2047. */
 inline int unpackSample (const uint8_t* bank, int j)
@@ -183,7 +218,10 @@ inline int unpackSample (const uint8_t* bank, int j)
 }
 
 /** The engine's sample value for a 12-bit sample: -1.0 to 2047/2048. */
-constexpr float sampleToFloat (int value) { return (float) value / 2048.0f; }
+constexpr float sampleToFloat (int value)
+{
+    return (float) value / 2048.0f;
+}
 
 } // namespace orvane::memory::layout
 

@@ -13,74 +13,74 @@ namespace orvane::memory
 
 namespace
 {
-    using namespace layout;
+using namespace layout;
 
-    constexpr int pointOffsets[] = { toneByte::startPoint, toneByte::endPoint, toneByte::loopPoint };
+constexpr int pointOffsets[] = { toneByte::startPoint, toneByte::endPoint, toneByte::loopPoint };
 
-    /** A tone or patch number as the LCD shows it: 1-based, two digits. */
-    juce::String twoDigits (int number)
-    {
-        return juce::String (number + 1).paddedLeft ('0', 2);
-    }
+/** A tone or patch number as the LCD shows it: 1-based, two digits. */
+juce::String twoDigits (int number)
+{
+    return juce::String (number + 1).paddedLeft ('0', 2);
+}
 
-    juce::String bankName (int bank)
-    {
-        return bank == 0 ? "A" : "B";
-    }
+juce::String bankName (int bank)
+{
+    return bank == 0 ? "A" : "B";
+}
 
-    bool isValid (const std::vector<uint8_t>& image, int tone)
-    {
-        return isToneRecordValid (toneRecord (image, tone));
-    }
+bool isValid (const std::vector<uint8_t>& image, int tone)
+{
+    return isToneRecordValid (toneRecord (image, tone));
+}
 
-    /** The sub tones that go with an owner tone when it is deleted: valid records flagged as
+/** The sub tones that go with an owner tone when it is deleted: valid records flagged as
         sub tones that name it as source and play its exact span. Empty for any other tone. */
-    std::vector<int> subTonesOf (const std::vector<uint8_t>& image, int owner)
-    {
-        std::vector<int> subTones;
-        if (! isValid (image, owner) || ! isWaveOwner (image, owner))
-            return subTones;
-
-        const auto span = waveSpanOf (toneRecord (image, owner));
-        for (int t = 0; t < toneCount; ++t)
-        {
-            const auto* record = toneRecord (image, t);
-            if (t != owner && isToneRecordValid (record) && record[toneByte::subTone] != 0
-                && record[toneByte::sourceTone] == owner && waveSpanOf (record) == span)
-                subTones.push_back (t);
-        }
+std::vector<int> subTonesOf (const std::vector<uint8_t>& image, int owner)
+{
+    std::vector<int> subTones;
+    if (! isValid (image, owner) || ! isWaveOwner (image, owner))
         return subTones;
-    }
 
-    /** True when another valid tone plays the same span as this valid tone. */
-    bool sharesWave (const std::vector<uint8_t>& image, int tone)
+    const auto span = waveSpanOf (toneRecord (image, owner));
+    for (int t = 0; t < toneCount; ++t)
     {
-        if (! isValid (image, tone))
-            return false;
+        const auto* record = toneRecord (image, t);
+        if (t != owner && isToneRecordValid (record) && record[toneByte::subTone] != 0
+            && record[toneByte::sourceTone] == owner && waveSpanOf (record) == span)
+            subTones.push_back (t);
+    }
+    return subTones;
+}
 
-        const auto span = waveSpanOf (toneRecord (image, tone));
-        for (int t = 0; t < toneCount; ++t)
-            if (t != tone && isValid (image, t) && waveSpanOf (toneRecord (image, t)) == span)
-                return true;
+/** True when another valid tone plays the same span as this valid tone. */
+bool sharesWave (const std::vector<uint8_t>& image, int tone)
+{
+    if (! isValid (image, tone))
         return false;
-    }
 
-    std::array<bool, toneCount> validTones (const std::vector<uint8_t>& image)
-    {
-        std::array<bool, toneCount> valid {};
-        for (int t = 0; t < toneCount; ++t)
-            valid[(size_t) t] = isValid (image, t);
-        return valid;
-    }
+    const auto span = waveSpanOf (toneRecord (image, tone));
+    for (int t = 0; t < toneCount; ++t)
+        if (t != tone && isValid (image, t) && waveSpanOf (toneRecord (image, t)) == span)
+            return true;
+    return false;
+}
 
-    void copySoundData (std::vector<uint8_t>& destination, const std::vector<uint8_t>& source)
-    {
-        // A W-30 disk comes whole (boot area, FAT, ROM tones); other machines only bring their sound area.
-        if (imageHasRomTones (source))
-            std::memcpy (destination.data(), source.data(), imageSize);
-        else
-            std::memcpy (destination.data() + soundArea, source.data() + soundArea, soundAreaSize);
-    }
+std::array<bool, toneCount> validTones (const std::vector<uint8_t>& image)
+{
+    std::array<bool, toneCount> valid {};
+    for (int t = 0; t < toneCount; ++t)
+        valid[(size_t) t] = isValid (image, t);
+    return valid;
+}
+
+void copySoundData (std::vector<uint8_t>& destination, const std::vector<uint8_t>& source)
+{
+    // A W-30 disk comes whole (boot area, FAT, ROM tones); other machines only bring their sound area.
+    if (imageHasRomTones (source))
+        std::memcpy (destination.data(), source.data(), imageSize);
+    else
+        std::memcpy (destination.data() + soundArea, source.data() + soundArea, soundAreaSize);
+}
 } // namespace
 
 void setMemo (std::vector<uint8_t>& image, const juce::String& text)
@@ -116,8 +116,7 @@ void copyWaveBlocks (std::vector<uint8_t>& destination, int destinationBank, int
                      const std::vector<uint8_t>& source, int sourceBank, int sourceFirstBlock, int blockCount)
 {
     std::memcpy (destination.data() + waveBlockOffset (destinationBank, destinationFirstBlock),
-                 source.data() + waveBlockOffset (sourceBank, sourceFirstBlock),
-                 (size_t) (blockCount * blockSize));
+                 source.data() + waveBlockOffset (sourceBank, sourceFirstBlock), (size_t) (blockCount * blockSize));
 }
 
 Result deleteTone (std::vector<uint8_t>& image, int tone)
@@ -162,8 +161,8 @@ Result deletePatch (std::vector<uint8_t>& image, int patch)
     return { true, "DELETED P" + twoDigits (patch) + " AND " + juce::String (deleted) + " TONES" };
 }
 
-Result loadTone (std::vector<uint8_t>& destination, const std::vector<uint8_t>& source,
-                 int sourceTone, int destinationTone, int bank)
+Result loadTone (std::vector<uint8_t>& destination, const std::vector<uint8_t>& source, int sourceTone,
+                 int destinationTone, int bank)
 {
     const auto* sourceRecord = toneRecord (source, sourceTone);
     if (! isToneRecordValid (sourceRecord))
@@ -207,8 +206,8 @@ Result loadTone (std::vector<uint8_t>& destination, const std::vector<uint8_t>& 
     return { true, cut ? "COMPLETE: CUT TO " + blocksToSeconds (blocks) : juce::String ("COMPLETE") };
 }
 
-Result loadPatch (std::vector<uint8_t>& destination, const std::vector<uint8_t>& source,
-                  int sourcePatch, int destinationPatch)
+Result loadPatch (std::vector<uint8_t>& destination, const std::vector<uint8_t>& source, int sourcePatch,
+                  int destinationPatch)
 {
     const auto groups = getWaveGroups (source, sourcePatch);
 
@@ -283,12 +282,12 @@ Result loadPatch (std::vector<uint8_t>& destination, const std::vector<uint8_t>&
     if (imageHasRomTones (source))
         for (const int romTone : getRomTonesOfPatch (patchRecord (source, sourcePatch)))
             std::memcpy (destination.data() + romToneOffset (romTone - firstRomTone),
-                         source.data() + romToneOffset (romTone - firstRomTone),
-                         toneRecordSize);
+                         source.data() + romToneOffset (romTone - firstRomTone), toneRecordSize);
 
     if (notLoaded == 0)
         return { true, "COMPLETE" };
-    return { true, "OUT OF MEMORY: " + juce::String (notLoaded) + " TONE" + (notLoaded > 1 ? "S" : "") + " NOT LOADED" };
+    return { true,
+             "OUT OF MEMORY: " + juce::String (notLoaded) + " TONE" + (notLoaded > 1 ? "S" : "") + " NOT LOADED" };
 }
 
 Result loadBlock (std::vector<uint8_t>& destination, const std::vector<uint8_t>& source)

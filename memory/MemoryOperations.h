@@ -44,11 +44,11 @@ Result deleteTone (std::vector<uint8_t>& image, int tone);
     owner tone while another patch plays one of its sub tones (deleting it would take them along). */
 Result deletePatch (std::vector<uint8_t>& image, int patch);
 
-Result loadTone (std::vector<uint8_t>& destination, const std::vector<uint8_t>& source,
-                 int sourceTone, int destinationTone, int bank);
+Result loadTone (std::vector<uint8_t>& destination, const std::vector<uint8_t>& source, int sourceTone,
+                 int destinationTone, int bank);
 
-Result loadPatch (std::vector<uint8_t>& destination, const std::vector<uint8_t>& source,
-                  int sourcePatch, int destinationPatch);
+Result loadPatch (std::vector<uint8_t>& destination, const std::vector<uint8_t>& source, int sourcePatch,
+                  int destinationPatch);
 
 /** Takes the source's sound data but keeps the destination's system block (Part Set, memo). */
 Result loadBlock (std::vector<uint8_t>& destination, const std::vector<uint8_t>& source);

@@ -7,18 +7,18 @@ namespace orvane::memory
 
 namespace
 {
-    constexpr double secondsPerBlock = layout::samplesPerBlock / 30000.0; // at the full 30 kHz rate
+constexpr double secondsPerBlock = layout::samplesPerBlock / 30000.0; // at the full 30 kHz rate
 
-    template <typename Keep>
-    std::set<int> keymapValues (const uint8_t* record, Keep keep)
-    {
-        std::set<int> values;
-        for (const int keymap : { layout::patchByte::keymapA, layout::patchByte::keymapB })
-            for (int i = 0; i < layout::keymapLength; ++i)
-                if (const int v = record[keymap + i]; keep (v))
-                    values.insert (v);
-        return values;
-    }
+template <typename Keep>
+std::set<int> keymapValues (const uint8_t* record, Keep keep)
+{
+    std::set<int> values;
+    for (const int keymap : { layout::patchByte::keymapA, layout::patchByte::keymapB })
+        for (int i = 0; i < layout::keymapLength; ++i)
+            if (const int v = record[keymap + i]; keep (v))
+                values.insert (v);
+    return values;
+}
 } // namespace
 
 bool WaveSpan::operator== (const WaveSpan& other) const
@@ -26,7 +26,7 @@ bool WaveSpan::operator== (const WaveSpan& other) const
     return std::tie (bank, firstBlock, blockCount) == std::tie (other.bank, other.firstBlock, other.blockCount);
 }
 
-bool WaveSpan::operator< (const WaveSpan& other) const
+bool WaveSpan::operator<(const WaveSpan& other) const
 {
     return std::tie (bank, firstBlock, blockCount) < std::tie (other.bank, other.firstBlock, other.blockCount);
 }
@@ -58,8 +58,7 @@ uint8_t* toneRecord (std::vector<uint8_t>& image, int tone)
 
 WaveSpan waveSpanOf (const uint8_t* record)
 {
-    return { record[layout::toneByte::waveBank],
-             record[layout::toneByte::firstBlock],
+    return { record[layout::toneByte::waveBank], record[layout::toneByte::firstBlock],
              record[layout::toneByte::blockCount] };
 }
 

@@ -44,7 +44,7 @@ struct WaveSpan
     int blockCount = 0;
 
     bool operator== (const WaveSpan& other) const;
-    bool operator< (const WaveSpan& other) const; // by bank, then first block, then block count
+    bool operator<(const WaveSpan& other) const; // by bank, then first block, then block count
 };
 
 /** One patch's valid RAM tones grouped by identical span; ascending tone numbers in a group. */

@@ -7,77 +7,86 @@ namespace orvane::memory
 
 namespace
 {
-    int clampByte (uint8_t value, int maximum) { return std::min ((int) value, maximum); }
-    int signedByte (uint8_t value) { return (int) (int8_t) value; }
+int clampByte (uint8_t value, int maximum)
+{
+    return std::min ((int) value, maximum);
+}
+int signedByte (uint8_t value)
+{
+    return (int) (int8_t) value;
+}
 
-    constexpr int maxLevel = 127;
-    constexpr int maxEnvelopePoint = 7;
-    constexpr int maxBendRange = 12; // semitones
-    constexpr int maxStructure = 4;
-    constexpr int minOctave = -2;
-    constexpr int maxOctave = 2;
-    constexpr int maxPressureAssign = 4;
-    constexpr int toneOwnOutputs = 8; // patch output assignment: each tone's own
-    constexpr int maxToneOutput = 7;
-    constexpr int maxLoopMode = 3;
-    constexpr int maxVelocityCurve = 5;
-    constexpr int maxPartPatch = 15;
-    constexpr int midiChannels = 16;
-    constexpr uint8_t halfRateByte = 1;
+constexpr int maxLevel = 127;
+constexpr int maxEnvelopePoint = 7;
+constexpr int maxBendRange = 12; // semitones
+constexpr int maxStructure = 4;
+constexpr int minOctave = -2;
+constexpr int maxOctave = 2;
+constexpr int maxPressureAssign = 4;
+constexpr int toneOwnOutputs = 8; // patch output assignment: each tone's own
+constexpr int maxToneOutput = 7;
+constexpr int maxLoopMode = 3;
+constexpr int maxVelocityCurve = 5;
+constexpr int maxPartPatch = 15;
+constexpr int midiChannels = 16;
+constexpr uint8_t halfRateByte = 1;
 
-    const char* const noSampleDataError = "No sample data found on this disk. It may be a system (OS) disk or an unsupported format.";
-    const char* const notAnImageError = "Not a 720K disk image";
-    const char* const romToneMachine = "W-30";
+const char* const
+    noSampleDataError = "No sample data found on this disk. It may be a system (OS) disk or an unsupported format.";
+const char* const notAnImageError = "Not a 720K disk image";
+const char* const romToneMachine = "W-30";
 
-    /** Decodes the 32 RAM tone records and decides which of them play; returns how many do.
+/** Decodes the 32 RAM tone records and decides which of them play; returns how many do.
         Wave pointers are the caller's: the name reader has no samples. */
-    int decodeRamTones (const uint8_t* bytes, std::array<Tone, 32>& tones)
+int decodeRamTones (const uint8_t* bytes, std::array<Tone, 32>& tones)
+{
+    using namespace layout;
+    int present = 0;
+    for (int t = 0; t < toneCount; ++t)
     {
-        using namespace layout;
-        int present = 0;
-        for (int t = 0; t < toneCount; ++t)
-        {
-            auto& tone = tones[(size_t) t];
-            const uint8_t* record = bytes + toneOffset (t);
-            tone.decode (record);
-            if (! isToneRecordValid (record))
-                continue;
+        auto& tone = tones[(size_t) t];
+        const uint8_t* record = bytes + toneOffset (t);
+        tone.decode (record);
+        if (! isToneRecordValid (record))
+            continue;
 
-            tone.endPoint = std::min (tone.endPoint, tone.blockCount * samplesPerBlock - 1);
-            tone.startPoint = std::min (tone.startPoint, tone.endPoint);
-            tone.loopPoint = std::clamp (tone.loopPoint, tone.startPoint, tone.endPoint);
-            tone.present = tone.startPoint < tone.endPoint;
-            present += tone.present ? 1 : 0;
-        }
-        return present;
+        tone.endPoint = std::min (tone.endPoint, tone.blockCount * samplesPerBlock - 1);
+        tone.startPoint = std::min (tone.startPoint, tone.endPoint);
+        tone.loopPoint = std::clamp (tone.loopPoint, tone.startPoint, tone.endPoint);
+        tone.present = tone.startPoint < tone.endPoint;
+        present += tone.present ? 1 : 0;
     }
+    return present;
+}
 
-    void decodePatch (Patch& patch, const uint8_t* record, const std::array<Tone, 32>& tones, bool hasRomTones)
-    {
-        using namespace layout;
-        patch.name = decodeText (record + patchByte::name, patchByte::nameLength);
-        patch.bendRange = clampByte (record[patchByte::bendRange], maxBendRange);
-        patch.structure = (uint8_t) clampByte (record[patchByte::structure], maxStructure);
-        patch.velocitySwitch = clampByte (record[patchByte::velocitySwitch], maxLevel);
-        std::copy_n (record + patchByte::keymapA, keymapLength, patch.keymapA);
-        std::copy_n (record + patchByte::keymapB, keymapLength, patch.keymapB);
-        patch.octave = std::clamp (signedByte (record[patchByte::octave]), minOctave, maxOctave);
-        patch.level = clampByte (record[patchByte::level], maxLevel);
-        patch.detune = signedByte (record[patchByte::detune]);
-        patch.pressureDepth = clampByte (record[patchByte::pressureDepth], maxLevel);
-        patch.pressureAssign = clampByte (record[patchByte::pressureAssign], maxPressureAssign);
-        patch.mixSensitivity = clampByte (record[patchByte::mixSensitivity], maxLevel);
-        patch.retrigger = record[patchByte::retrigger] != 0;
-        patch.outputAssign = record[patchByte::outputAssign] > toneOwnOutputs ? 0 : record[patchByte::outputAssign];
+void decodePatch (Patch& patch, const uint8_t* record, const std::array<Tone, 32>& tones, bool hasRomTones)
+{
+    using namespace layout;
+    patch.name = decodeText (record + patchByte::name, patchByte::nameLength);
+    patch.bendRange = clampByte (record[patchByte::bendRange], maxBendRange);
+    patch.structure = (uint8_t) clampByte (record[patchByte::structure], maxStructure);
+    patch.velocitySwitch = clampByte (record[patchByte::velocitySwitch], maxLevel);
+    std::copy_n (record + patchByte::keymapA, keymapLength, patch.keymapA);
+    std::copy_n (record + patchByte::keymapB, keymapLength, patch.keymapB);
+    patch.octave = std::clamp (signedByte (record[patchByte::octave]), minOctave, maxOctave);
+    patch.level = clampByte (record[patchByte::level], maxLevel);
+    patch.detune = signedByte (record[patchByte::detune]);
+    patch.pressureDepth = clampByte (record[patchByte::pressureDepth], maxLevel);
+    patch.pressureAssign = clampByte (record[patchByte::pressureAssign], maxPressureAssign);
+    patch.mixSensitivity = clampByte (record[patchByte::mixSensitivity], maxLevel);
+    patch.retrigger = record[patchByte::retrigger] != 0;
+    patch.outputAssign = record[patchByte::outputAssign] > toneOwnOutputs ? 0 : record[patchByte::outputAssign];
 
-        // Only layer A decides whether a patch is in use.
-        patch.used = ! patch.name.empty()
-                  && std::any_of (patch.keymapA, patch.keymapA + keymapLength, [&] (uint8_t e) {
-                         if (e < firstRomTone)
-                             return tones[e].present;
-                         return hasRomTones && e < noToneFrom;
-                     });
-    }
+    // Only layer A decides whether a patch is in use.
+    patch.used = ! patch.name.empty()
+                 && std::any_of (patch.keymapA, patch.keymapA + keymapLength,
+                                 [&] (uint8_t e)
+                                 {
+                                     if (e < firstRomTone)
+                                         return tones[e].present;
+                                     return hasRomTones && e < noToneFrom;
+                                 });
+}
 } // namespace
 
 EnvelopeParams decodeEnvelope (const uint8_t* record, int sustainOffset, int endOffset, int firstPairOffset)
@@ -151,7 +160,8 @@ void Tone::decode (const uint8_t* record)
 }
 
 //==============================================================================
-std::unique_ptr<SoundMemory> SoundMemory::fromImage (const std::vector<uint8_t>& image, std::string& error, bool allowEmpty)
+std::unique_ptr<SoundMemory> SoundMemory::fromImage (const std::vector<uint8_t>& image, std::string& error,
+                                                     bool allowEmpty)
 {
     return decoded (image, error, allowEmpty, true);
 }

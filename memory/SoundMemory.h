@@ -125,7 +125,8 @@ using WaveBank = std::vector<float, UninitialisedAllocator<float>>;
 class SoundMemory
 {
 public:
-    static std::unique_ptr<SoundMemory> fromImage (const std::vector<uint8_t>& image, std::string& error, bool allowEmpty);
+    static std::unique_ptr<SoundMemory> fromImage (const std::vector<uint8_t>& image, std::string& error,
+                                                   bool allowEmpty);
     /** As fromImage, with the wave banks left empty and no tone pointing into them: what a
         disk holds, to show, never to play. Unpacking the 3.5 MB of samples was most of the
         cost of showing a disk. */
@@ -153,8 +154,8 @@ public:
 
 private:
     SoundMemory() = default;
-    static std::unique_ptr<SoundMemory> decoded (const std::vector<uint8_t>& image, std::string& error,
-                                                 bool allowEmpty, bool withSamples);
+    static std::unique_ptr<SoundMemory> decoded (const std::vector<uint8_t>& image, std::string& error, bool allowEmpty,
+                                                 bool withSamples);
     bool decode (std::string& error, bool allowEmpty, bool withSamples);
 };
 

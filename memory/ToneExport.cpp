@@ -13,8 +13,8 @@ namespace orvane
 namespace
 {
 constexpr int wavBitsPerSample = 16;
-constexpr float twelveBitScale = 2048.0f;         // wave samples hold v / 2048
-constexpr int leftJustifiedScale = 1 << 20;       // v x 16 as a 16-bit sample, left-justified in 32 bits
+constexpr float twelveBitScale = 2048.0f;   // wave samples hold v / 2048
+constexpr int leftJustifiedScale = 1 << 20; // v x 16 as a 16-bit sample, left-justified in 32 bits
 constexpr uint8_t loopForward = 0;
 constexpr uint8_t loopAlternating = 1;
 constexpr uint8_t loopReverse = 3;

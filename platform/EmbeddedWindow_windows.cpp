@@ -3,7 +3,9 @@
 namespace orvane::platform
 {
 
-void ignoreNativeFocusChanges (juce::ComponentPeer&) {}
+void ignoreNativeFocusChanges (juce::ComponentPeer&)
+{
+}
 
 NativeErrorGuard::NativeErrorGuard() = default;
 NativeErrorGuard::~NativeErrorGuard() = default;

@@ -20,8 +20,8 @@ juce::int64 lastWriteTimeMs (const juce::File& file)
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (! GetFileAttributesExW (file.getFullPathName().toWideCharPointer(), GetFileExInfoStandard, &data))
         return 0;
-    const auto time =
-        (juce::int64) (((juce::uint64) data.ftLastWriteTime.dwHighDateTime << 32) | data.ftLastWriteTime.dwLowDateTime);
+    const auto time = (juce::int64) (((juce::uint64) data.ftLastWriteTime.dwHighDateTime << 32)
+                                     | data.ftLastWriteTime.dwLowDateTime);
     return (time - unixEpoch) / stepsPerMs;
 }
 
@@ -40,7 +40,7 @@ std::optional<std::pair<juce::uint64, juce::uint64>> folderIdentity (const juce:
     if (! read)
         return std::nullopt;
     return std::pair<juce::uint64, juce::uint64> { (juce::uint64) info.dwVolumeSerialNumber,
-                                                 ((juce::uint64) info.nFileIndexHigh << 32) | info.nFileIndexLow };
+                                                   ((juce::uint64) info.nFileIndexHigh << 32) | info.nFileIndexLow };
 }
 
 bool isSystemFolder (const juce::File&)

@@ -14,12 +14,12 @@ constexpr double lowPassFall = 0.19444444444444445; // cutoff factor at amount 1
 constexpr double lowPassNyquistShare = 0.45;        // cutoff never above 0.45 fs
 constexpr double lowPassQ = 0.9;
 constexpr double shelfHz = 180.0;
-constexpr double shelfTopDb = 4.0;         // shelf gain at amount 1
-constexpr double followerSeconds = 0.25;   // follower decay time constant
-constexpr double saturationDrive = 7.0;    // k = 1 + 7 p
-constexpr double outputLift = 0.15;        // g = 1 + 0.15 p
-constexpr float hissScale = 0.001f;        // hiss peak at amount 1, relative to full scale
-constexpr float hissFollowerGain = 40.0f;  // hiss is full from a follower level of 1/40
+constexpr double shelfTopDb = 4.0;        // shelf gain at amount 1
+constexpr double followerSeconds = 0.25;  // follower decay time constant
+constexpr double saturationDrive = 7.0;   // k = 1 + 7 p
+constexpr double outputLift = 0.15;       // g = 1 + 0.15 p
+constexpr float hissScale = 0.001f;       // hiss peak at amount 1, relative to full scale
+constexpr float hissFollowerGain = 40.0f; // hiss is full from a follower level of 1/40
 
 /** Biquad coefficients normalised by a0; computed in double, run in float. */
 struct Biquad
@@ -33,11 +33,8 @@ Biquad makeLowPass (double cutoffHz, double sampleRate) noexcept
     const double cosW = std::cos (w);
     const double alpha = std::sin (w) / (2.0 * lowPassQ);
     const double a0 = 1.0 + alpha;
-    return { (float) ((1.0 - cosW) / 2.0 / a0),
-             (float) ((1.0 - cosW) / a0),
-             (float) ((1.0 - cosW) / 2.0 / a0),
-             (float) (-2.0 * cosW / a0),
-             (float) ((1.0 - alpha) / a0) };
+    return { (float) ((1.0 - cosW) / 2.0 / a0), (float) ((1.0 - cosW) / a0), (float) ((1.0 - cosW) / 2.0 / a0),
+             (float) (-2.0 * cosW / a0), (float) ((1.0 - alpha) / a0) };
 }
 
 /** Shelf slope 1. */
@@ -57,11 +54,8 @@ Biquad makeLowShelf (double frequencyHz, double gainDb, double sampleRate) noexc
 }
 } // namespace
 
-void applyAnalogueCharacter (CharacterChannelState (&states)[OutputChannels::count],
-                             juce::Random& noise,
-                             double sampleRate,
-                             float amountPercent,
-                             juce::AudioBuffer<float>& buffer) noexcept
+void applyAnalogueCharacter (CharacterChannelState (&states)[OutputChannels::count], juce::Random& noise,
+                             double sampleRate, float amountPercent, juce::AudioBuffer<float>& buffer) noexcept
 {
     if (amountPercent <= bypassPercent)
         return;

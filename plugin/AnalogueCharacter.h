@@ -23,10 +23,7 @@ struct CharacterChannelState
     (0..100 %). Works on the first OutputChannels::count channels, one state each, drawing the hiss
     from one shared generator channel by channel. At 0.1 % or less neither the buffer nor the states
     change. Audio thread; never allocates. */
-void applyAnalogueCharacter (CharacterChannelState (&states)[OutputChannels::count],
-                             juce::Random& noise,
-                             double sampleRate,
-                             float amountPercent,
-                             juce::AudioBuffer<float>& buffer) noexcept;
+void applyAnalogueCharacter (CharacterChannelState (&states)[OutputChannels::count], juce::Random& noise,
+                             double sampleRate, float amountPercent, juce::AudioBuffer<float>& buffer) noexcept;
 
 } // namespace orvane

@@ -18,7 +18,7 @@ juce::StringArray voiceModeNames()
     return names;
 }
 
-}
+} // namespace
 
 juce::AudioProcessor::BusesProperties OrvanePlayerProcessor::createBusesProperties()
 {
@@ -42,8 +42,7 @@ float read (const std::atomic<float>* value) noexcept
 } // namespace
 
 OrvanePlayerProcessor::OrvanePlayerProcessor()
-    : juce::AudioProcessor (createBusesProperties()),
-      parameters (*this, nullptr, "PARAMS", createParameterLayout())
+    : juce::AudioProcessor (createBusesProperties()), parameters (*this, nullptr, "PARAMS", createParameterLayout())
 {
     for (auto& part : parts)
         part.channel = -1;
@@ -92,7 +91,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout OrvanePlayerProcessor::creat
                                                         StringArray { "Single", "Multi" }, 0));
     layout.add (std::make_unique<AudioParameterChoice> (ParameterID { ids::routing, 1 }, "Output Routing",
                                                         StringArray { "Mix", "Disk Assign", "Per Part" }, 0));
-    layout.add (std::make_unique<AudioParameterChoice> (ParameterID { ids::voicemode, 1 }, "Voice Mode", voiceModeNames(), 0));
+    layout.add (
+        std::make_unique<AudioParameterChoice> (ParameterID { ids::voicemode, 1 }, "Voice Mode", voiceModeNames(), 0));
     layout.add (std::make_unique<AudioParameterFloat> (ParameterID { ids::character, 1 }, "Analogue Character",
                                                        NormalisableRange<float> (0.0f, 100.0f, 1.0f), 0.0f,
                                                        AudioParameterFloatAttributes().withLabel ("%")));
@@ -106,7 +106,10 @@ float OrvanePlayerProcessor::getRawValue (const char* id) const
     return value != nullptr ? value->load() : 0.0f;
 }
 
-const juce::String OrvanePlayerProcessor::getName() const { return "Orvane Player"; }
+const juce::String OrvanePlayerProcessor::getName() const
+{
+    return "Orvane Player";
+}
 
 void OrvanePlayerProcessor::prepareToPlay (double newSampleRate, int)
 {
@@ -123,7 +126,9 @@ void OrvanePlayerProcessor::prepareToPlay (double newSampleRate, int)
     auditionEngine.setSampleRate (newSampleRate);
 }
 
-void OrvanePlayerProcessor::releaseResources() {}
+void OrvanePlayerProcessor::releaseResources()
+{
+}
 
 orvane::EngineSettings OrvanePlayerProcessor::makeEngineSettings() noexcept
 {
@@ -264,15 +269,33 @@ void OrvanePlayerProcessor::handleAsyncUpdate()
     sendChangeMessage();
 }
 
-double OrvanePlayerProcessor::getTailLengthSeconds() const { return 2.0; }
-bool OrvanePlayerProcessor::acceptsMidi() const { return true; }
-bool OrvanePlayerProcessor::producesMidi() const { return false; }
+double OrvanePlayerProcessor::getTailLengthSeconds() const
+{
+    return 2.0;
+}
+bool OrvanePlayerProcessor::acceptsMidi() const
+{
+    return true;
+}
+bool OrvanePlayerProcessor::producesMidi() const
+{
+    return false;
+}
 
-bool OrvanePlayerProcessor::hasEditor() const { return true; }
+bool OrvanePlayerProcessor::hasEditor() const
+{
+    return true;
+}
 
-int OrvanePlayerProcessor::getNumPrograms() { return numPrograms; }
+int OrvanePlayerProcessor::getNumPrograms()
+{
+    return numPrograms;
+}
 
-int OrvanePlayerProcessor::getCurrentProgram() { return getCurrentPatch(); }
+int OrvanePlayerProcessor::getCurrentProgram()
+{
+    return getCurrentPatch();
+}
 
 void OrvanePlayerProcessor::setCurrentProgram (int index)
 {
@@ -296,7 +319,9 @@ const juce::String OrvanePlayerProcessor::getProgramName (int index)
     return name;
 }
 
-void OrvanePlayerProcessor::changeProgramName (int, const juce::String&) {}
+void OrvanePlayerProcessor::changeProgramName (int, const juce::String&)
+{
+}
 
 bool OrvanePlayerProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

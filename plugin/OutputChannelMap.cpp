@@ -3,8 +3,8 @@
 namespace orvane
 {
 
-OutputChannels mapOutputChannels (float* const* bufferChannels, int numBufferChannels,
-                                  const OutputBusInfo* buses, int numBuses) noexcept
+OutputChannels mapOutputChannels (float* const* bufferChannels, int numBufferChannels, const OutputBusInfo* buses,
+                                  int numBuses) noexcept
 {
     OutputChannels map;
     auto channelAt = [&] (int index) -> float* { return index < numBufferChannels ? bufferChannels[index] : nullptr; };

@@ -26,7 +26,9 @@ orvane::memory::Result OrvanePlayerProcessor::applyMemoryEdit (const orvane::mem
     if (edited == nullptr)
         return { false, juce::String (error) };
 
-    const auto name = newName.isNotEmpty() ? newName : memoryName.isNotEmpty() ? memoryName : juce::String ("NEW MEMORY");
+    const auto name = newName.isNotEmpty()      ? newName
+                      : memoryName.isNotEmpty() ? memoryName
+                                                : juce::String ("NEW MEMORY");
     installMemory (std::move (edited), name, memoryPath, false);
     if (clearModified)
         modified = false;

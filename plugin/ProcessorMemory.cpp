@@ -203,7 +203,10 @@ void OrvanePlayerProcessor::setSelectedPart (int index)
     sendChangeMessage();
 }
 
-bool OrvanePlayerProcessor::isMultiMode() const { return raw.mode->load() > 0.5f; }
+bool OrvanePlayerProcessor::isMultiMode() const
+{
+    return raw.mode->load() > 0.5f;
+}
 
 int OrvanePlayerProcessor::getCurrentPatch() const
 {

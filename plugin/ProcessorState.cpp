@@ -40,7 +40,8 @@ std::unique_ptr<juce::XmlElement> xmlFromBlob (const void* data, int sizeInBytes
     const auto* text = static_cast<const char*> (data) + headerBytes;
     const auto length = juce::jmin (sizeInBytes - headerBytes, textLength);
     if (textLength > 0
-        && (! orvane::isWellFormedUtf8 (text, (size_t) length) || orvane::exceedsNestingDepth (text, (size_t) length, maxStateDepth)))
+        && (! orvane::isWellFormedUtf8 (text, (size_t) length)
+            || orvane::exceedsNestingDepth (text, (size_t) length, maxStateDepth)))
         return {};
 
     return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
@@ -98,7 +99,8 @@ void OrvanePlayerProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto parameterState = parameters.copyState();
     const int pending = pendingProgram.load();
     if (pending >= 0) // a program change the "patch" parameter has not shown yet: save what plays
-        parameterState.getChildWithProperty (parameterIdKey, orvane::parameterIds::patch).setProperty (parameterValueKey, pending + 1, nullptr);
+        parameterState.getChildWithProperty (parameterIdKey, orvane::parameterIds::patch)
+            .setProperty (parameterValueKey, pending + 1, nullptr);
     if (auto params = parameterState.createXml())
         root.addChildElement (params.release());
 
@@ -153,7 +155,8 @@ void OrvanePlayerProcessor::setStateInformation (const void* data, int sizeInByt
         const auto image = decodeImage (disk->getStringAttribute ("data"));
         if (auto restored = orvane::memory::SoundMemory::fromImage (image, error, true))
         {
-            installMemory (std::move (restored), disk->getStringAttribute ("name"), disk->getStringAttribute ("path"), true);
+            installMemory (std::move (restored), disk->getStringAttribute ("name"), disk->getStringAttribute ("path"),
+                           true);
             modified = disk->getBoolAttribute ("modified");
 
             // States saved before the type was kept name the disk by its memory image.

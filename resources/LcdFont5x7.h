@@ -5,7 +5,7 @@
 
 namespace ui
 {
-constexpr int lcdGlyphCount = 95;     // code points 0x20 (space) to 0x7E
+constexpr int lcdGlyphCount = 95; // code points 0x20 (space) to 0x7E
 constexpr int lcdGlyphRows = 7;
 constexpr int lcdGlyphColumns = 5;
 constexpr char32_t lcdFirstGlyph = 0x20;

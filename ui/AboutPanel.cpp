@@ -19,12 +19,12 @@ constexpr int cardHeight = 380;
 const juce::String contactEmail (ORVANE_CONTACT_EMAIL);
 } // namespace
 
-const char* const AboutPanel::description
-    = "Reads Roland W-30, S-550 and S-50 floppy, hard disk and CD-ROM images and plays their patches, tones and "
-      "Part Sets.\n\n"
-      "Free software under the GPLv3 or later, built with JUCE (GPLv3 or commercial).\n\n"
-      "Roland and W-30 are trademarks of Roland Corporation. This software is not affiliated with, or endorsed "
-      "by, Roland.";
+const char* const AboutPanel::description =
+    "Reads Roland W-30, S-550 and S-50 floppy, hard disk and CD-ROM images and plays their patches, tones and "
+    "Part Sets.\n\n"
+    "Free software under the GPLv3 or later, built with JUCE (GPLv3 or commercial).\n\n"
+    "Roland and W-30 are trademarks of Roland Corporation. This software is not affiliated with, or endorsed "
+    "by, Roland.";
 
 namespace
 {
@@ -63,14 +63,18 @@ void drawBadge (LcdCanvas& canvas, int x, int y, const juce::String& label)
 }
 } // namespace
 
-AboutPanel::InfoLcd::InfoLcd (const juce::String& formatName) : LcdScreen (240, 64, 2.0f), format (formatName) {}
+AboutPanel::InfoLcd::InfoLcd (const juce::String& formatName) : LcdScreen (240, 64, 2.0f), format (formatName)
+{
+}
 
 void AboutPanel::InfoLcd::render (LcdCanvas& canvas)
 {
     canvas.drawText (2, 2, "Orvane DISK WORKSTATION", true, 1);
     canvas.drawHLine (0, 239, 11);
     canvas.drawText (2, 14, juce::String ("VERSION ") + orvane::UpdateChecker::currentVersion, true, 2);
-    canvas.drawText (2, 32, "BUILT " + juce::String (__DATE__).substring (0, 6) + " " + juce::String (__TIME__).substring (0, 5),
+    canvas.drawText (2, 32,
+                     "BUILT " + juce::String (__DATE__).substring (0, 6) + " "
+                         + juce::String (__TIME__).substring (0, 5),
                      true, 1);
     canvas.drawText (2, 41, "FORMAT " + format, true, 1);
     drawBadge (canvas, 149, 31, "W-30");
@@ -121,7 +125,8 @@ void AboutPanel::show()
         const auto url = updateChecker->getDownloadUrl();
         updateLink.setButtonText ("Version " + shownVersion (version) + " is available: download");
         updateLink.target = url.toString (true);
-        updateLink.setTooltip (notes.isEmpty() ? juce::String ("Open the download page") : "Open the download page\n" + notes);
+        updateLink.setTooltip (notes.isEmpty() ? juce::String ("Open the download page")
+                                               : "Open the download page\n" + notes);
     }
     updateLink.setVisible (available);
 
@@ -180,8 +185,8 @@ void AboutPanel::paint (juce::Graphics& g)
     g.fillAll (palette::aboutShade);
     juce::DropShadow (palette::aboutShadow, 24, { 0, 10 }).drawForRectangle (g, cardBounds());
 
-    g.setGradientFill (juce::ColourGradient (palette::aboutCardTop, cx, cy, palette::aboutCardBottom, cx,
-                                             cy + cardHeight, false));
+    g.setGradientFill (
+        juce::ColourGradient (palette::aboutCardTop, cx, cy, palette::aboutCardBottom, cx, cy + cardHeight, false));
     g.fillRoundedRectangle (card, 6.0f);
     g.setColour (palette::aboutCardOutline);
     g.drawRoundedRectangle (card.reduced (0.5f), 6.0f, 1.0f);
@@ -197,7 +202,7 @@ void AboutPanel::paint (juce::Graphics& g)
                       juce::Justification::topLeft, 8, 1.0f);
 
     if (contactEmail.isNotEmpty())
-        drawPanelText (g, "CONTACT", { cx + 30.0f, cy + 354.0f, 44.0f, 12.0f }, 8.5f,
-                       juce::Justification::centredLeft, palette::quietInk);
+        drawPanelText (g, "CONTACT", { cx + 30.0f, cy + 354.0f, 44.0f, 12.0f }, 8.5f, juce::Justification::centredLeft,
+                       palette::quietInk);
 }
 } // namespace ui

@@ -36,13 +36,13 @@ void OrvanePanel::exportWav()
                                                          orvane::platform::documentsFolder(), juce::String());
 
     // Hosts close editors at any moment, also while the dialog is open.
-    folderChooser->launchAsync (
-        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-        [panel = juce::Component::SafePointer<OrvanePanel> (this)] (const juce::FileChooser& chooser)
-        {
-            if (panel != nullptr)
-                panel->exportTonesTo (chooser);
-        });
+    folderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                                [panel = juce::Component::SafePointer<OrvanePanel> (this)] (
+                                    const juce::FileChooser& chooser)
+                                {
+                                    if (panel != nullptr)
+                                        panel->exportTonesTo (chooser);
+                                });
 }
 
 void OrvanePanel::exportTonesTo (const juce::FileChooser& chooser)

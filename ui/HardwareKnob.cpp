@@ -67,7 +67,8 @@ juce::Image renderKnobPicture (int size)
                     // Light from the upper left; noise by distance only gives fine concentric rings.
                     const auto light = std::cos (theta + juce::MathConstants<float>::twoPi / 3.0f);
                     const auto ring = noise[static_cast<size_t> (static_cast<int> (9.0f * t / s) % noiseCount)];
-                    u = ((light > 0.0f ? light * light : 0.0f) * 55.0f + ring * 6.0f + 120.0f - (y / capR) * 25.0f) * 0.55f;
+                    u = ((light > 0.0f ? light * light : 0.0f) * 55.0f + ring * 6.0f + 120.0f - (y / capR) * 25.0f)
+                        * 0.55f;
                 }
             }
             else
@@ -123,8 +124,7 @@ void HardwareKnob::Look::drawRotarySlider (juce::Graphics& g, int x, int y, int 
     g.drawLine ({ polar (centre, angle, radius * capShare * 0.25f), polar (centre, angle, radius - 3.0f) }, 2.0f);
 }
 
-HardwareKnob::HardwareKnob (const juce::String& labelText)
-    : label (labelText)
+HardwareKnob::HardwareKnob (const juce::String& labelText) : label (labelText)
 {
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -173,7 +173,9 @@ void HardwareKnob::paint (juce::Graphics& g)
         valueText += suffix;
 
     const auto width = static_cast<float> (getWidth());
-    drawPanelText (g, valueText, { 0.0f, bounds.getY() - 22.0f, width, 12.0f }, 8.0f, juce::Justification::centred, palette::quietInk);
-    drawPanelText (g, label, { 0.0f, bounds.getBottom() + 14.0f, width, 14.0f }, 9.0f, juce::Justification::centred, palette::ink);
+    drawPanelText (g, valueText, { 0.0f, bounds.getY() - 22.0f, width, 12.0f }, 8.0f, juce::Justification::centred,
+                   palette::quietInk);
+    drawPanelText (g, label, { 0.0f, bounds.getBottom() + 14.0f, width, 14.0f }, 9.0f, juce::Justification::centred,
+                   palette::ink);
 }
 } // namespace ui

@@ -39,7 +39,8 @@ void Keycap::paintButton (juce::Graphics& g, bool highlighted, bool down)
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
     const auto top = down ? capTopPressed : capTop;
-    const juce::Rectangle<float> cap { capSide, top, std::max (w - 2 * capSide, 0.0f), std::max (h - capMargins, 0.0f) };
+    const juce::Rectangle<float> cap { capSide, top, std::max (w - 2 * capSide, 0.0f),
+                                       std::max (h - capMargins, 0.0f) };
     const auto cw = cap.getWidth(), ch = cap.getHeight();
 
     juce::DropShadow (palette::keycapShadow, 6, { 0, 3 }).drawForRectangle (g, cap.toNearestInt());
@@ -57,12 +58,14 @@ void Keycap::paintButton (juce::Graphics& g, bool highlighted, bool down)
     }
 
     g.setColour (palette::keycapLip); // the lip below the face
-    g.fillRect (juce::Rectangle<float> (capSide + 1.5f, top + faceHeight, std::max (cw - 3.0f, 0.0f), std::max (ch - faceHeight, 0.0f)));
+    g.fillRect (juce::Rectangle<float> (capSide + 1.5f, top + faceHeight, std::max (cw - 3.0f, 0.0f),
+                                        std::max (ch - faceHeight, 0.0f)));
 
     if (cw > 6.0f)
     {
         g.setColour (palette::keycapShine);
-        g.fillRect (juce::Rectangle<float> (capSide + 3.0f, static_cast<float> (static_cast<int> (top)) + 1.0f, cw - 6.0f, 1.0f));
+        g.fillRect (juce::Rectangle<float> (capSide + 3.0f, static_cast<float> (static_cast<int> (top)) + 1.0f,
+                                            cw - 6.0f, 1.0f));
     }
 
     g.setColour (palette::keycapOutline);

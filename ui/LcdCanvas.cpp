@@ -15,7 +15,7 @@ int glyphIndex (juce::juce_wchar codePoint)
 {
     const auto u = static_cast<char32_t> (codePoint);
     return u >= lcdFirstGlyph && u < lcdFirstGlyph + lcdGlyphCount ? static_cast<int> (u - lcdFirstGlyph)
-                                                                    : questionMarkGlyph;
+                                                                   : questionMarkGlyph;
 }
 } // namespace
 

@@ -10,15 +10,14 @@ namespace ui
 {
 namespace
 {
-constexpr float imageScale = 3.0f;       // dot image pixels per design pixel
-constexpr float gapFraction = 0.16f;     // share of a cell taken by its gap band
-constexpr float bridgeMix = 0.35f;       // how far a bridge sits from the lit colour towards the gap
+constexpr float imageScale = 3.0f;   // dot image pixels per design pixel
+constexpr float gapFraction = 0.16f; // share of a cell taken by its gap band
+constexpr float bridgeMix = 0.35f;   // how far a bridge sits from the lit colour towards the gap
 
 constexpr float bezelCorner = 6.0f;
 } // namespace
 
-LcdScreen::LcdScreen (int columns, int rows, float dotPitch)
-    : columnCount (columns), rowCount (rows), pitch (dotPitch)
+LcdScreen::LcdScreen (int columns, int rows, float dotPitch) : columnCount (columns), rowCount (rows), pitch (dotPitch)
 {
     dotCanvas.resize (columnCount, rowCount);
     renderedCanvas.resize (columnCount, rowCount);
@@ -114,7 +113,8 @@ void LcdScreen::buildDotImage (const LcdCanvas& canvas, float dotPitch, juce::Im
         inRightBand[static_cast<size_t> (px)] = static_cast<float> (px) - static_cast<float> (c) * p >= p - band;
     }
 
-    const auto lit = palette::lcdLit.getPixelARGB(), unlit = palette::lcdUnlit.getPixelARGB(), gap = palette::lcdGap.getPixelARGB();
+    const auto lit = palette::lcdLit.getPixelARGB(), unlit = palette::lcdUnlit.getPixelARGB(),
+               gap = palette::lcdGap.getPixelARGB();
     const auto bridge = palette::lcdLit.interpolatedWith (palette::lcdGap, bridgeMix).getPixelARGB();
 
     const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
@@ -180,7 +180,8 @@ void LcdScreen::paintScreen (juce::Graphics& g) const
         g.setGradientFill ({ palette::glassSheen, centre, palette::glassSheenEdge, glass.getTopLeft(), true });
         g.fillRect (glass); // sheen
 
-        g.setGradientFill ({ palette::glassVignetteCentre, centre, palette::glassVignette, glass.getBottomRight(), true });
+        g.setGradientFill (
+            { palette::glassVignetteCentre, centre, palette::glassVignette, glass.getBottomRight(), true });
         g.fillRect (glass); // vignette
     }
 
@@ -196,7 +197,8 @@ void LcdScreen::paintScreen (juce::Graphics& g) const
         glare.lineTo (inset, inset + gh);
         glare.closeSubPath();
 
-        g.setGradientFill ({ palette::glassGlare, inset, inset, palette::glassGlareEnd, inset + 0.4f * gw, inset + gh, false });
+        g.setGradientFill (
+            { palette::glassGlare, inset, inset, palette::glassGlareEnd, inset + 0.4f * gw, inset + gh, false });
         g.fillPath (glare);
     }
 

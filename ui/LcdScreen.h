@@ -62,7 +62,7 @@ private:
     // subclasses repeat.
     const int columnCount;
     const int rowCount;
-    const float pitch; // design pixels per dot
+    const float pitch;        // design pixels per dot
     LcdCanvas dotCanvas;      // the dots the pictures show
     LcdCanvas renderedCanvas; // the last render, before it is compared with them
     juce::Image dotImage;

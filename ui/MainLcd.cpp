@@ -63,8 +63,8 @@ juce::String topLabel (OrvanePlayerProcessor& processor)
 void drawToneDetails (LcdCanvas& canvas, const orvane::memory::Tone& tone, int index)
 {
     const auto number = twoDigits (index + 1);
-    canvas.drawText (2, 14, firstChars ((tone.romTone ? "R" : "T") + number + " " + text (tone.name), titleChars),
-                     true, 2);
+    canvas.drawText (2, 14, firstChars ((tone.romTone ? "R" : "T") + number + " " + text (tone.name), titleChars), true,
+                     2);
 
     const auto bank = tone.romTone ? (tone.waveBank == 3 ? "ROM B" : "ROM A") : (tone.waveBank == 0 ? "A" : "B");
     canvas.drawText (2, 31,
@@ -147,17 +147,23 @@ void drawSummary (LcdCanvas& canvas, OrvanePlayerProcessor& processor, const orv
     const auto routing = static_cast<int> (processor.getRawValue (ids::routing));
     const auto* voiceMode = processor.parameters.getParameter (ids::voicemode);
     const juce::String badges[] = {
-        "OUT:" + juce::String (routing == 0 ? "MIX" : routing == 1 ? "DISK" : "PART"),
+        "OUT:"
+            + juce::String (routing == 0   ? "MIX"
+                            : routing == 1 ? "DISK"
+                                           : "PART"),
         processor.getRawValue (ids::filter) > 0.5f ? "TVF:ON" : "TVF:OFF",
         processor.getRawValue (ids::interp) > 0.5f ? "VINTAGE" : "CLEAN",
-        voiceMode->getCurrentValueAsText() + ":" + juce::String (static_cast<int> (processor.getRawValue (ids::polyphony))),
+        voiceMode->getCurrentValueAsText() + ":"
+            + juce::String (static_cast<int> (processor.getRawValue (ids::polyphony))),
     };
     for (int i = 0; i < 4; ++i)
         canvas.drawBadge (1 + 60 * i, 55, 57, badges[i]);
 }
 } // namespace
 
-MainLcd::MainLcd (OrvanePanel& owner) : LcdScreen (240, 64, 2.5f), panel (&owner) {}
+MainLcd::MainLcd (OrvanePanel& owner) : LcdScreen (240, 64, 2.5f), panel (&owner)
+{
+}
 
 void MainLcd::render (LcdCanvas& canvas)
 {

@@ -39,9 +39,7 @@ juce::String patchName (const orvane::memory::SoundMemory* memory, int patch)
 }
 } // namespace
 
-MiddleLcd::MiddleLcd (OrvanePanel& owner)
-    : LcdScreen (144, 82, 2.0f)
-    , panel (&owner)
+MiddleLcd::MiddleLcd (OrvanePanel& owner) : LcdScreen (144, 82, 2.0f), panel (&owner)
 {
 }
 
@@ -72,7 +70,7 @@ void MiddleLcd::renderParts (LcdCanvas& canvas)
         const auto part = processor.getPart (k);
         const auto channel = part.channel.load();
         const auto selected = k == processor.selectedPart;
-        const auto ink = !selected;
+        const auto ink = ! selected;
         const auto top = rowTop (k);
 
         if (selected)
@@ -82,8 +80,8 @@ void MiddleLcd::renderParts (LcdCanvas& canvas)
         if (channel < 0)
             text += "--";
         else
-            text += juce::String (channel + 1).paddedLeft (' ', 2) + " P" + twoDigits (part.patch + 1) +
-                    " " + fixed8 (patchName (processor.memory.get(), part.patch));
+            text += juce::String (channel + 1).paddedLeft (' ', 2) + " P" + twoDigits (part.patch + 1) + " "
+                    + fixed8 (patchName (processor.memory.get(), part.patch));
         canvas.drawText (1, top + 1, text, ink, 1);
 
         if (channel >= 0)
@@ -91,7 +89,7 @@ void MiddleLcd::renderParts (LcdCanvas& canvas)
             // Halves round to even, as the hardware's bar does.
             const auto filled = static_cast<int> (std::nearbyint (part.level.load() * static_cast<float> (barCells)));
             canvas.fillRect (barZero - 1, top + 2, barCells + 2, 5, ink);
-            canvas.fillRect (barZero, top + 3, barCells, 3, !ink);
+            canvas.fillRect (barZero, top + 3, barCells, 3, ! ink);
             canvas.fillRect (barZero, top + 3, filled, 3, ink);
         }
     }
@@ -116,13 +114,13 @@ void MiddleLcd::renderTones (LcdCanvas& canvas)
         const auto& tone = *memory->getTone (w);
         const auto rom = w >= ramTones;
 
-        auto text = juce::String (rom ? "R" : "T") + twoDigits (w + 1) + " " +
-                    fixed8 (tone.name.empty() ? juce::String ("-") : juce::String (tone.name)) + " ";
+        auto text = juce::String (rom ? "R" : "T") + twoDigits (w + 1) + " "
+                    + fixed8 (tone.name.empty() ? juce::String ("-") : juce::String (tone.name)) + " ";
         if (rom)
             text += "ROM";
         else if (tone.present)
-            text += juce::String (tone.waveBank != 0 ? "B" : "A") + (tone.sampleRate > 20000.0 ? "30 " : "15 ") +
-                    noteName (tone.rootKey);
+            text += juce::String (tone.waveBank != 0 ? "B" : "A") + (tone.sampleRate > 20000.0 ? "30 " : "15 ")
+                    + noteName (tone.rootKey);
         text = firstChars (text, toneTextLength);
 
         const auto y = rowTop (k) + 1;
@@ -211,7 +209,7 @@ void MiddleLcd::mouseDown (const juce::MouseEvent& event)
         return;
 
     auto& processor = panel->processor;
-    if (!processor.isMultiMode())
+    if (! processor.isMultiMode())
     {
         if (firstRow + k < toneCount())
             startTonePlay (firstRow + k);

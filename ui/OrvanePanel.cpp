@@ -37,8 +37,8 @@ OrvanePanel::OrvanePanel (OrvanePlayerProcessor& owner)
       updateChecker (orvane::UpdateChecker::getShared()),
       aboutPanel (owner.wrapperType)
 {
-    for (auto* key : { &singleKey, &multiKey, &libraryKey, &exportKey, &aboutKey, &mixKey, &diskKey, &partKey,
-                       &tvfKey, &vintageKey, &diskPartsKey, &voiceModeKey })
+    for (auto* key : { &singleKey, &multiKey, &libraryKey, &exportKey, &aboutKey, &mixKey, &diskKey, &partKey, &tvfKey,
+                       &vintageKey, &diskPartsKey, &voiceModeKey })
         addAndMakeVisible (key);
 
     singleKey.onClick = [this] { setPlayMode (0); };

@@ -68,9 +68,9 @@ public:
     void showVoiceModeMenu();
     juce::PopupMenu makeVoiceModeMenu();
     void voiceModeChosen (int result); // the menu's item id; 0 when dismissed
-    void selectPatch (int patch);     // 0..15
-    void stepTone (int direction);    // +1 or -1
-    void selectTone (int tone);       // 0..95
+    void selectPatch (int patch);      // 0..15
+    void stepTone (int direction);     // +1 or -1
+    void selectTone (int tone);        // 0..95
     void exportWav();
     void exportTonesTo (const juce::FileChooser& chooser);
     void exportTonesTo (const juce::File& chosen); // empty: cancelled

@@ -8,10 +8,10 @@
 namespace ui::palette
 {
 // Print on the panel.
-inline const juce::Colour ink { 0xFFECECEA };      // captions, labels, titles and knob ticks
-inline const juce::Colour quietInk { 0xFF96969B }; // values, notes and the captions of disabled keycaps
+inline const juce::Colour ink { 0xFFECECEA };       // captions, labels, titles and knob ticks
+inline const juce::Colour quietInk { 0xFF96969B };  // values, notes and the captions of disabled keycaps
 inline const juce::Colour plateLine { 0xFF6E6E74 }; // section plates and the separators between panel areas
-inline const juce::Colour linkText { 0xFF9FB6FF };   // links and the update plate's first line
+inline const juce::Colour linkText { 0xFF9FB6FF };  // links and the update plate's first line
 inline const juce::Colour updateLinkText { 0xFFFFC46A };
 
 // The panel.

@@ -15,7 +15,7 @@ constexpr float plateFontHeight = 8.5f;
 const juce::Image& logoPicture()
 {
     static const juce::Image logo = juce::ImageCache::getFromMemory (OrvaneLogo::orvane_logo_png,
-                                                                    OrvaneLogo::orvane_logo_pngSize);
+                                                                     OrvaneLogo::orvane_logo_pngSize);
     return logo;
 }
 } // namespace
@@ -40,8 +40,8 @@ void drawLed (juce::Graphics& g, juce::Point<float> centre, bool lit, float radi
 
     if (lit)
     {
-        g.setGradientFill ({ palette::ledGlow, centre, palette::ledGlowEdge,
-                             centre.translated (4 * radius, 0.0f), true });
+        g.setGradientFill (
+            { palette::ledGlow, centre, palette::ledGlowEdge, centre.translated (4 * radius, 0.0f), true });
         g.fillEllipse (body.withSizeKeepingCentre (8 * radius, 8 * radius));
     }
 
@@ -87,7 +87,8 @@ juce::Rectangle<float> drawLogo (juce::Graphics& g, juce::Point<float> position,
     const auto drawnHeight = 1.42f * height;
     const auto bandHeight = 1.68f * height; // the picture sits centred in this band
     const juce::Rectangle<float> area { position.x, position.y + (bandHeight - drawnHeight) / 2.0f,
-                                        static_cast<float> (logo.getWidth()) * drawnHeight / static_cast<float> (logo.getHeight()),
+                                        static_cast<float> (logo.getWidth()) * drawnHeight
+                                            / static_cast<float> (logo.getHeight()),
                                         drawnHeight };
     g.setOpacity (1.0f);
     g.drawImage (logo, area, juce::RectanglePlacement::stretchToFit);

@@ -92,7 +92,8 @@ void OrvanePanel::setChoiceParameter (const juce::String& parameterId, int index
 juce::PopupMenu OrvanePanel::makeVoiceModeMenu()
 {
     const auto* parameter = processor.parameters.getParameter (ids::voicemode);
-    const auto current = juce::roundToInt (parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue())));
+    const auto current = juce::roundToInt (
+        parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue())));
 
     juce::PopupMenu fixed;
     for (int n = 1; n <= fixedModeCount; ++n)

@@ -108,7 +108,8 @@ juce::Image makePanelTexture (float s)
     // its Gaussian, per column, as the row factor is per row.
     std::vector<float> spotColumn (static_cast<size_t> (width));
     for (int x = 0; x < width; ++x)
-        spotColumn[static_cast<size_t> (x)] = std::exp (-juce::square (static_cast<float> (x) - 250.0f * s) / (202500.0f * s * s));
+        spotColumn[static_cast<size_t> (x)] = std::exp (-juce::square (static_cast<float> (x) - 250.0f * s)
+                                                        / (202500.0f * s * s));
 
     juce::Image image (juce::Image::RGB, width, height, false);
     const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
@@ -125,10 +126,14 @@ juce::Image makePanelTexture (float s)
         {
             const auto fx = static_cast<float> (x);
             const auto spot = spotRow * spotColumn[static_cast<size_t> (x)];
-            const auto band = std::exp (-juce::square (fx - 0.9f * fy - 450.0f * s) / (33800.0f * s * s)); // soft diagonal light band
-            const auto level = (1.0f + 0.16f * spot + 0.07f * band) * ((mottleRow[x] - meanF) / deviationF * 5.5f + 24.0f) - darkening;
+            const auto band = std::exp (-juce::square (fx - 0.9f * fy - 450.0f * s)
+                                        / (33800.0f * s * s)); // soft diagonal light band
+            const auto level = (1.0f + 0.16f * spot + 0.07f * band)
+                                   * ((mottleRow[x] - meanF) / deviationF * 5.5f + 24.0f)
+                               - darkening;
             const auto grey = channel (level);
-            reinterpret_cast<juce::PixelRGB*> (out + x * bitmap.pixelStride)->setARGB (255, grey, grey, channel (level * 1.12f));
+            reinterpret_cast<juce::PixelRGB*> (out + x * bitmap.pixelStride)
+                ->setARGB (255, grey, grey, channel (level * 1.12f));
         }
     }
 

@@ -15,9 +15,7 @@ constexpr int lastRowColumn = 123; // clicks right of it land on the scroll bar
 constexpr int thumbLength = 46;
 } // namespace
 
-PatchLcd::PatchLcd (OrvanePanel& owner)
-    : LcdScreen (128, 82, 2.0f)
-    , panel (&owner)
+PatchLcd::PatchLcd (OrvanePanel& owner) : LcdScreen (128, 82, 2.0f), panel (&owner)
 {
 }
 
@@ -41,7 +39,7 @@ void PatchLcd::render (LcdCanvas& canvas)
         const auto* patch = memory != nullptr && f < patchCount ? &memory->patches[static_cast<size_t> (f)] : nullptr;
 
         auto label = "P" + twoDigits (f + 1);
-        label += patch != nullptr && !patch->name.empty() ? " " + juce::String (patch->name) : juce::String (" -");
+        label += patch != nullptr && ! patch->name.empty() ? " " + juce::String (patch->name) : juce::String (" -");
         label = firstChars (label, 16);
 
         const auto marker = patch != nullptr ? romMarker (*memory, *patch) : juce::String();
@@ -49,12 +47,12 @@ void PatchLcd::render (LcdCanvas& canvas)
 
         if (inverted)
             canvas.fillRect (0, top, rowEnd, rowHeight, true);
-        canvas.drawText (1, top + 1, label, !inverted, 1);
+        canvas.drawText (1, top + 1, label, ! inverted, 1);
 
         if (marker.isNotEmpty())
         {
             const auto width = 6 * marker.length();
-            canvas.fillRect (rowEnd - 1 - width, top, width + 2, rowHeight, !inverted);
+            canvas.fillRect (rowEnd - 1 - width, top, width + 2, rowHeight, ! inverted);
             canvas.drawText (rowEnd - width, top + 1, marker, inverted, 1);
         }
     }

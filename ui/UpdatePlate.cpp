@@ -11,7 +11,7 @@ constexpr float corner = 3.0f;
 constexpr float ledX = 12.5f;
 constexpr float ledRadius = 3.0f;
 constexpr float textX = 28.5f;
-constexpr float firstLineShare = 0.55f;         // of the inner height
+constexpr float firstLineShare = 0.55f; // of the inner height
 constexpr float firstLineFont = 9.5f;
 constexpr float secondLineFont = 7.5f;
 constexpr int maxShownVersion = 12; // characters: the plate's first line still fits
@@ -49,8 +49,9 @@ void UpdatePlate::paint (juce::Graphics& g)
     drawLed (g, { ledX, middle }, true, ledRadius);
 
     const auto textWidth = juce::jmax (juce::jmax (w - 24.0f, 0.0f) - 8.0f, 0.0f);
-    drawPanelText (g, "UPDATE AVAILABLE: VERSION " + shownVersion (versionText), { textX, 0.5f, textWidth, h * firstLineShare },
-                   firstLineFont, juce::Justification::centredLeft, palette::linkText);
+    drawPanelText (g, "UPDATE AVAILABLE: VERSION " + shownVersion (versionText),
+                   { textX, 0.5f, textWidth, h * firstLineShare }, firstLineFont, juce::Justification::centredLeft,
+                   palette::linkText);
     drawPanelText (g, "CLICK TO DOWNLOAD", { textX, middle, textWidth, juce::jmax (h + 0.5f - middle, 0.0f) },
                    secondLineFont, juce::Justification::centredLeft, palette::quietInk);
 }

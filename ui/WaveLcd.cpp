@@ -58,9 +58,7 @@ void drawRomFace (ui::LcdCanvas& canvas)
 
 namespace ui
 {
-WaveLcd::WaveLcd (OrvanePanel& owner)
-    : LcdScreen (width, 82, 2.0f)
-    , panel (&owner)
+WaveLcd::WaveLcd (OrvanePanel& owner) : LcdScreen (width, 82, 2.0f), panel (&owner)
 {
 }
 
@@ -77,8 +75,7 @@ void WaveLcd::render (LcdCanvas& canvas)
         return;
     }
 
-    auto header =
-        juce::String (t >= 32 ? "R" : "T") + twoDigits (t + 1) + " " + fixed8 (tone->name);
+    auto header = juce::String (t >= 32 ? "R" : "T") + twoDigits (t + 1) + " " + fixed8 (tone->name);
     if (tone->present)
         header << (tone->waveBank != 0 ? " B" : " A") << (tone->sampleRate > 20000.0 ? "30" : "15");
     canvas.drawText (1, 1, firstChars (header, 19), true, 1);
@@ -101,11 +98,11 @@ void WaveLcd::render (LcdCanvas& canvas)
             {
                 const auto x = columnOf (p, s, n);
                 for (int y = 11; y <= 72; ++y)
-                    canvas.setDot (x, y, !canvas.getDot (x, y));
+                    canvas.setDot (x, y, ! canvas.getDot (x, y));
             }
 
-        const auto footer = loopModeName (tone->loopMode) + " " + juce::String (n / tone->sampleRate, 2) + "s " +
-                            noteName (tone->rootKey);
+        const auto footer = loopModeName (tone->loopMode) + " " + juce::String (n / tone->sampleRate, 2) + "s "
+                            + noteName (tone->rootKey);
         canvas.drawText (8, footerRow, firstChars (footer, 16), true, 1);
     }
     else if (tone->romTone)

@@ -50,9 +50,7 @@ juce::Colour zoneColour (int tone)
     return palette::zones[(size_t) tone % palette::zones.size()];
 }
 
-ZoneStrip::ZoneStrip (OrvanePanel& owner, OrvaneKeyboard& keys)
-    : panel (&owner)
-    , keyboard (&keys)
+ZoneStrip::ZoneStrip (OrvanePanel& owner, OrvaneKeyboard& keys) : panel (&owner), keyboard (&keys)
 {
 }
 
@@ -79,21 +77,21 @@ void ZoneStrip::paint (juce::Graphics& g)
         return;
 
     const auto tonePlay = processor.tonePlayIndex.load();
-    const auto playsOneTone = !processor.isMultiMode() && tonePlay >= 0;
+    const auto playsOneTone = ! processor.isMultiMode() && tonePlay >= 0;
     const auto toStrip = static_cast<float> (keyboard->getX() - getX());
 
     for (int key = keyboard->getRangeStart(); key <= keyboard->getRangeEnd(); ++key)
     {
         const auto t = playsOneTone ? tonePlay : keymapTone (*patch, key);
         const auto* tone = memory->getTone (t);
-        if (tone == nullptr || !(tone->present || tone->romTone))
+        if (tone == nullptr || ! (tone->present || tone->romTone))
             continue;
 
         const auto black = isBlackKey (key);
         const auto u = black ? 6.0f : 9.0f;
         const auto cy = black ? half / 2.0f + 0.5f : 1.5f * half - 0.5f;
-        const juce::Rectangle<float> block{keyCentre (key) + toStrip - u / 2.0f, cy - blockHeight / 2.0f, u,
-                                           blockHeight};
+        const juce::Rectangle<float> block { keyCentre (key) + toStrip - u / 2.0f, cy - blockHeight / 2.0f, u,
+                                             blockHeight };
         const auto displayed = t == panel->displayedTone;
 
         if (tone->present)

@@ -6,7 +6,9 @@ namespace orvane
 {
 JUCE_IMPLEMENT_SINGLETON (FetchThread)
 
-FetchThread::FetchThread() : juce::Thread ("Update check") {}
+FetchThread::FetchThread() : juce::Thread ("Update check")
+{
+}
 
 FetchThread::~FetchThread()
 {

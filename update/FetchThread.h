@@ -12,7 +12,9 @@ namespace orvane
     the time of the process's last completed check. It is deleted no later than JUCE's shutdown
     in the module: its destructor cancels a running fetch, which returns at once, and waits for
     the thread. A result reaches the message thread through this object and dies with it. */
-class FetchThread : private juce::Thread, private juce::AsyncUpdater, public juce::DeletedAtShutdown
+class FetchThread : private juce::Thread,
+                    private juce::AsyncUpdater,
+                    public juce::DeletedAtShutdown
 {
 public:
     using Handler = void (*) (const Manifest&);
@@ -40,8 +42,8 @@ private:
     juce::CriticalSection lock;
     juce::String manifestUrl; // set before the thread starts (text: copying a URL trips UBSan in JUCE 7.0.5)
     Handler resultHandler = nullptr;
-    Manifest result;        // under lock
-    bool busy = false;      // message thread: from start until the result is handled
+    Manifest result;   // under lock
+    bool busy = false; // message thread: from start until the result is handled
     std::atomic<juce::int64> lastCheckMs { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (FetchThread)

@@ -104,7 +104,9 @@ struct ManifestFetch::Connection
     }
 };
 
-ManifestFetch::ManifestFetch (int budget) : budgetMs (budget) {}
+ManifestFetch::ManifestFetch (int budget) : budgetMs (budget)
+{
+}
 
 ManifestFetch::~ManifestFetch() = default;
 

@@ -21,10 +21,10 @@ struct Manifest
 class ManifestFetch
 {
 public:
-    static constexpr int maxBodyBytes = 16384;     // 4096 characters of UTF-8 at most
-    static constexpr int maxCharacters = 4096;     // what is parsed
+    static constexpr int maxBodyBytes = 16384; // 4096 characters of UTF-8 at most
+    static constexpr int maxCharacters = 4096; // what is parsed
     static constexpr int connectTimeoutMs = 8000;
-    static constexpr int defaultBudgetMs = 15000;  // the whole fetch, connecting included
+    static constexpr int defaultBudgetMs = 15000; // the whole fetch, connecting included
 
     explicit ManifestFetch (int budgetMs = defaultBudgetMs);
     ~ManifestFetch();

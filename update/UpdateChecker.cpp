@@ -24,7 +24,8 @@ juce::String& manifestUrl()
 
 juce::StringArray& downloadHosts()
 {
-    static juce::StringArray hosts = [] {
+    static juce::StringArray hosts = []
+    {
         auto list = juce::StringArray::fromTokens (ORVANE_DOWNLOAD_HOSTS, ",", "");
         list.trim();
         list.removeEmptyStrings();
@@ -133,8 +134,8 @@ juce::URL UpdateChecker::getDownloadUrl() const
     return downloadUrl;
 }
 
-void UpdateChecker::applyResult (const juce::String& version, const juce::String& url,
-                                 const juce::String& newNotes, bool save)
+void UpdateChecker::applyResult (const juce::String& version, const juce::String& url, const juce::String& newNotes,
+                                 bool save)
 {
     // The URL is checked as text too: it reaches the browser's command line on a click.
     const bool valid = version.isNotEmpty() && version.containsOnly ("0123456789.")

@@ -70,7 +70,8 @@ const Bytes& loadedSourceImage()
     static const Bytes image = []
     {
         auto expected = orvane::memory::makeBlankImage();
-        std::copy (sourceImage().begin() + layout::soundArea, sourceImage().end(), expected.begin() + layout::soundArea);
+        std::copy (sourceImage().begin() + layout::soundArea, sourceImage().end(),
+                   expected.begin() + layout::soundArea);
         return expected;
     }();
     return image;
@@ -148,7 +149,11 @@ TEST_F (DiskImage, TakesOnlyWellFormedAreaEntries)
         const char* name;
         int volumeIndex;
     };
-    const Expected expected[] = { { "KEEP", 0 }, { "Area 3", 0 }, { "VOLUME 64", -1 }, { "UNNAMED VOL", -1 }, { " LAST", 0 } };
+    const Expected expected[] = { { "KEEP", 0 },
+                                  { "Area 3", 0 },
+                                  { "VOLUME 64", -1 },
+                                  { "UNNAMED VOL", -1 },
+                                  { " LAST", 0 } };
 
     ASSERT_EQ (image.error, "");
     ASSERT_EQ (image.areas.size(), std::size (expected));
@@ -188,15 +193,18 @@ struct GeometryCase
     int sectorHeader;
 };
 
-Bytes junk (size_t count) { return Bytes (count, 0x5A); }
+Bytes junk (size_t count)
+{
+    return Bytes (count, 0x5A);
+}
 
 const GeometryCase geometryCases[] = {
     { "plain", "plain.img", [] (const Bytes& v) { return v; }, "Hard disk / ZIP", 0, 2048, 0 },
     { "iso", "disc.ISO", [] (const Bytes& v) { return v; }, "CD-ROM (ISO)", 0, 2048, 0 },
     { "raw sectors", "raw.bin", [] (const Bytes& v) { return orvane::test::toCdSectors (v, 2352, 16); },
       "Hard disk / ZIP", 0, 2352, 16 },
-    { "behind 1 MiB", "offset.img", [] (const Bytes& v) { return concat (Bytes (mebibyte), v); },
-      "Hard disk / ZIP", mebibyte, 2048, 0 },
+    { "behind 1 MiB", "offset.img", [] (const Bytes& v) { return concat (Bytes (mebibyte), v); }, "Hard disk / ZIP",
+      mebibyte, 2048, 0 },
     { "last scanned step", "late.img", [] (const Bytes& v) { return concat (Bytes (8 * mebibyte - 512), v); },
       "Hard disk / ZIP", 8 * mebibyte - 512, 2048, 0 },
     { "nrg DAOX raw", "daox.nrg",
@@ -209,7 +217,8 @@ const GeometryCase geometryCases[] = {
     { "nrg DAOI plain, old footer", "daoi.NRG",
       [] (const Bytes& v)
       {
-          return orvane::test::withNrgChunks (concat (junk (4096), v), orvane::test::nrgLayoutChunk ("DAOI", 4096, 2048), false);
+          return orvane::test::withNrgChunks (concat (junk (4096), v),
+                                              orvane::test::nrgLayoutChunk ("DAOI", 4096, 2048), false);
       },
       "CD-ROM (NRG)", 4096, 2048, 0 },
     { "nrg ETN2 mode 3", "etn2.nrg",
@@ -445,8 +454,10 @@ TEST_F (DiskImage, IgnoresHostileNrgTrailers)
         { "END! first", orvane::test::withNrgChunks (body, concat (orvane::test::nrgChunk ("END!", {}),
                                                                    orvane::test::nrgLayoutChunk ("DAOX", 512, 2048))) },
         { "sector size 1000", orvane::test::withNrgChunks (body, orvane::test::nrgLayoutChunk ("DAOX", 512, 1000)) },
-        { "data offset past the end", orvane::test::withNrgChunks (body, orvane::test::nrgLayoutChunk ("DAOX", size + 512, 2048)) },
-        { "data offset 2^64 - 512", orvane::test::withNrgChunks (body, orvane::test::nrgLayoutChunk ("ETN2", ~uint64_t {} - 511, 0)) },
+        { "data offset past the end",
+          orvane::test::withNrgChunks (body, orvane::test::nrgLayoutChunk ("DAOX", size + 512, 2048)) },
+        { "data offset 2^64 - 512",
+          orvane::test::withNrgChunks (body, orvane::test::nrgLayoutChunk ("ETN2", ~uint64_t {} - 511, 0)) },
         { "only a footer", orvane::test::withNrgFooter ({}, 4) },
     };
 

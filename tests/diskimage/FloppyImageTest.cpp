@@ -61,7 +61,8 @@ const std::vector<uint8_t>& sourceImage()
 std::vector<uint8_t> withSectorsZeroed (std::vector<uint8_t> image, const std::vector<int>& sectors)
 {
     for (int sector : sectors)
-        std::fill_n (image.begin() + static_cast<std::ptrdiff_t> (static_cast<std::size_t> (sector) * sectorSize), sectorSize, 0);
+        std::fill_n (image.begin() + static_cast<std::ptrdiff_t> (static_cast<std::size_t> (sector) * sectorSize),
+                     sectorSize, 0);
     return image;
 }
 
@@ -126,7 +127,8 @@ TEST (FloppyImage, RawSizesAndErrorTexts)
         if (c.error.empty())
         {
             ASSERT_EQ (image.size(), imageSize) << c.size;
-            EXPECT_TRUE (std::equal (image.begin(), image.end(), file.end() - static_cast<std::ptrdiff_t> (imageSize))) << c.size;
+            EXPECT_TRUE (std::equal (image.begin(), image.end(), file.end() - static_cast<std::ptrdiff_t> (imageSize)))
+                << c.size;
             EXPECT_EQ (error, "untouched");
         }
         else
@@ -223,7 +225,8 @@ TEST (FloppyImage, LaterDuplicateSectorWinsAndCountsOnce)
     std::string error;
     EXPECT_TRUE (orvane::decodeHfeImage (builder.build(), error) == expected) << error;
 
-    const auto repeated = fewFields (1, [] (int, int side, MfmWriter& writer)
+    const auto repeated = fewFields (1,
+                                     [] (int, int side, MfmWriter& writer)
                                      {
                                          for (int copy = 0; side == 0 && copy < 3; ++copy)
                                              writer.sector (0, 0, 1, foreignSector.data());
@@ -241,19 +244,16 @@ TEST (FloppyImage, InvalidIdDiscardsItsDataField)
         int found;
     };
     const Case cases[] = {
-        { "valid", 79, 1, 9, 2, 0xFB, 1 },
-        { "deleted-data mark", 79, 1, 9, 2, 0xF8, 1 },
-        { "other mark", 79, 1, 9, 2, 0xFA, 0 },
-        { "size code 3", 79, 1, 9, 3, 0xFB, 0 },
-        { "cylinder 80", 80, 1, 9, 2, 0xFB, 0 },
-        { "head 2", 79, 2, 9, 2, 0xFB, 0 },
-        { "sector 0", 79, 1, 0, 2, 0xFB, 0 },
-        { "sector 10", 79, 1, 10, 2, 0xFB, 0 },
+        { "valid", 79, 1, 9, 2, 0xFB, 1 },       { "deleted-data mark", 79, 1, 9, 2, 0xF8, 1 },
+        { "other mark", 79, 1, 9, 2, 0xFA, 0 },  { "size code 3", 79, 1, 9, 3, 0xFB, 0 },
+        { "cylinder 80", 80, 1, 9, 2, 0xFB, 0 }, { "head 2", 79, 2, 9, 2, 0xFB, 0 },
+        { "sector 0", 79, 1, 0, 2, 0xFB, 0 },    { "sector 10", 79, 1, 10, 2, 0xFB, 0 },
         { "no ID", -1, 0, 0, 0, 0xFB, 0 },
     };
     for (const auto& c : cases)
     {
-        const auto builder = fewFields (1, [&] (int, int side, MfmWriter& writer)
+        const auto builder = fewFields (1,
+                                        [&] (int, int side, MfmWriter& writer)
                                         {
                                             if (side != 0)
                                                 return;
@@ -276,7 +276,8 @@ TEST (FloppyImage, IdCutOffAtEndOfSideNeverPlacesLaterData)
     };
     for (const Case c : { Case { 0, 0, 0, 1 }, Case { 0, 1, 1, 0 } })
     {
-        const auto builder = fewFields (2, [&] (int track, int side, MfmWriter& writer)
+        const auto builder = fewFields (2,
+                                        [&] (int track, int side, MfmWriter& writer)
                                         {
                                             if (track == c.dataTrack && side == c.dataSide)
                                                 writer.dataField (foreignSector.data(), sectorSize);
@@ -292,7 +293,8 @@ TEST (FloppyImage, DecodesAtMost84TracksAndTwoSides)
     // One sector on track 83, 84 or 89 of 90.
     for (const int track : { 83, 84, 89 })
     {
-        const auto builder = fewFields (90, [track] (int t, int side, MfmWriter& writer)
+        const auto builder = fewFields (90,
+                                        [track] (int t, int side, MfmWriter& writer)
                                         {
                                             if (t == track && side == 0)
                                                 writer.sector (0, 0, 1, foreignSector.data());
@@ -319,7 +321,8 @@ TEST (FloppyImage, TrackDataOutsideFileIsSkipped)
     const auto trackEnd = [&] (std::size_t track)
     {
         const auto* entry = file.data() + HfeBuilder::trackListOffset + 4 * track;
-        return static_cast<std::size_t> (entry[0] | (entry[1] << 8)) * 512 + static_cast<std::size_t> (entry[2] | (entry[3] << 8));
+        return static_cast<std::size_t> (entry[0] | (entry[1] << 8)) * 512
+               + static_cast<std::size_t> (entry[2] | (entry[3] << 8));
     };
 
     struct Case

@@ -39,7 +39,8 @@ struct EngineRig
     static std::shared_ptr<const memory::SoundMemory> decode (const MemoryImageBuilder& builder)
     {
         std::string error;
-        std::shared_ptr<const memory::SoundMemory> decoded = memory::SoundMemory::fromImage (builder.build(), error, true);
+        std::shared_ptr<const memory::SoundMemory> decoded = memory::SoundMemory::fromImage (builder.build(), error,
+                                                                                             true);
         EXPECT_NE (decoded, nullptr) << error;
         return decoded;
     }
@@ -66,7 +67,8 @@ struct EngineRig
         std::vector<float> out;
         for (int done = 0; done < numSamples; done += 512)
         {
-            const auto block = render (std::min (512, numSamples - done), done == 0 ? firstBlockMidi : juce::MidiBuffer {});
+            const auto block = render (std::min (512, numSamples - done),
+                                       done == 0 ? firstBlockMidi : juce::MidiBuffer {});
             out.insert (out.end(), block.begin(), block.end());
         }
         return out;

@@ -46,9 +46,8 @@ TEST (Envelope, RateLawReferenceTimes)
         int rateByte;
         double seconds;
     } cases[] = {
-        { 127, 0.0015 }, { 96, 0.0188 }, { 64, 0.255 }, { 32, 3.47 }, { 1, 43.5 },
-        { 0, 43.5 },   // 0 plays as 1
-        { 200, 0.0015 }, // clamped to 127
+        { 127, 0.0015 }, { 96, 0.0188 }, { 64, 0.255 }, { 32, 3.47 }, { 1, 43.5 }, { 0, 43.5 }, // 0 plays as 1
+        { 200, 0.0015 },                                                                        // clamped to 127
     };
 
     for (const auto& c : cases)
@@ -60,9 +59,9 @@ TEST (Envelope, RateLawReferenceTimes)
 TEST (Envelope, Scenarios)
 {
     const double ms = rate / 1000.0;
-    const double attack127 = 1.5 * ms;  // rate 127, full range
-    const double fall64 = 255.0 * ms;    // rate 64, full range
-    const double forced = 20.0 * ms;     // full range
+    const double attack127 = 1.5 * ms; // rate 127, full range
+    const double fall64 = 255.0 * ms;  // rate 64, full range
+    const double forced = 20.0 * ms;   // full range
 
     const struct
     {

@@ -73,7 +73,8 @@ TEST (VoiceAllocation, PolyphonyLimitsTheSlotsUsed)
         rig.render (32, midi);
 
         for (int i = 0; i < Engine::numVoices; ++i)
-            EXPECT_EQ (rig.engine->getVoice (i).active, i < c.slotsUsed) << "polyphony " << c.polyphony << " slot " << i;
+            EXPECT_EQ (rig.engine->getVoice (i).active, i < c.slotsUsed)
+                << "polyphony " << c.polyphony << " slot " << i;
     }
 }
 
@@ -193,9 +194,9 @@ TEST (NoteRouting, KeyAndToneLookup)
     {
         std::string name;
         int tonePlay, note;
-        int voiceTone;     // tone index of the voice started, -1 none
-        int lastNoteTone;  // unchanged: the last-note counter does not move
-        int activity;      // part A's count afterwards
+        int voiceTone;    // tone index of the voice started, -1 none
+        int lastNoteTone; // unchanged: the last-note counter does not move
+        int activity;     // part A's count afterwards
     } cases[] = {
         { "tone play of a waveless ROM tone", 40, 60, -1, 40, 0 },
         { "tone play ignores the key range", 1, 5, 1, 1, 1 },
@@ -252,7 +253,9 @@ TEST (NoteRouting, StructuresChooseTonesAndLevels)
         { "V-SW below the threshold plays A", 1, 63, { { 0, 1.0f, 0.0 } } },
         { "Fade at 127: silent A still takes a slot", 2, 127, { { 0, 0.0f, 0.0 }, { 1, 1.0f, 0.0 } } },
         { "Fade at 1", 2, 1, { { 0, 126.0f / 127.0f, 0.0 }, { 1, 1.0f / 127.0f, 0.0 } } },
-        { "Mix: B follows velocity by its sensitivity", 3, 64,
+        { "Mix: B follows velocity by its sensitivity",
+          3,
+          64,
           { { 0, 1.0f, 0.0 }, { 1, (64.0f / 127.0f) * (64.0f / 127.0f), 0.0 } } },
         { "Uni: A twice, the second detuned", 4, 100, { { 0, 0.75f, 0.0 }, { 0, 0.75f, 0.25 } } },
     };
@@ -385,10 +388,25 @@ TEST (NoteRouting, OutputBusFollowsRouting)
 TEST (NoteRouting, StartFixesPitchPlaybackAndEnvelopeScales)
 {
     MemoryImageBuilder b;
-    b.tone (0).sine (30.0).rootKey (60).coarseTune (2).fineTune (50).envKeyTime (64).envVelocityTime (32).lfoDelay (127)
+    b.tone (0)
+        .sine (30.0)
+        .rootKey (60)
+        .coarseTune (2)
+        .fineTune (50)
+        .envKeyTime (64)
+        .envVelocityTime (32)
+        .lfoDelay (127)
         .pressureSwitch (true);
-    b.tone (1).sine (30.0).rootKey (60).coarseTune (2).fineTune (50).keyFollow (false).sampleRate (15000)
-        .points (100, 5000, 200).loopMode (3).benderSwitch (false);
+    b.tone (1)
+        .sine (30.0)
+        .rootKey (60)
+        .coarseTune (2)
+        .fineTune (50)
+        .keyFollow (false)
+        .sampleRate (15000)
+        .points (100, 5000, 200)
+        .loopMode (3)
+        .benderSwitch (false);
     b.patch (0).mapA (0).mapA (84, 84, 1).octave (1).bendRange (7).pressureAssign (3).pressureDepth (127);
     EngineRig rig (b);
     auto& engine = *rig.engine;
@@ -403,7 +421,7 @@ TEST (NoteRouting, StartFixesPitchPlaybackAndEnvelopeScales)
     EXPECT_EQ (follow.bendRange, 7);
     EXPECT_EQ (follow.pressureMode, 3);
     EXPECT_FLOAT_EQ (follow.pressureDepth, 1.0f);
-    EXPECT_NEAR (follow.ampEnvelope.keyScale, 0.5f, 1e-6);              // an octave up halves the times
+    EXPECT_NEAR (follow.ampEnvelope.keyScale, 0.5f, 1e-6); // an octave up halves the times
     EXPECT_NEAR (follow.ampEnvelope.velocityScale, std::exp2 (-63.0 / 64.0), 1e-6);
     EXPECT_NEAR (follow.filterEnvelope.keyScale, 0.5f, 1e-6);
     EXPECT_GE (follow.lfoDelay, 132300 - 32); // 3 s, less at most the one slice rendered

@@ -99,11 +99,10 @@ TEST (WaveReader, InterpolatesWithClampedNeighbours)
         float f;
         float expected;
     } cases[] = {
-        { true, 0, 0.5f, 1.5f },
-        { true, 3, 0.5f, 8.0f },    // the neighbour past the end is the last sample
-        { false, 1, 0.0f, 2.0f },   // passes through the samples
-        { false, 0, 0.5f, 1.375f }, // index -1 reads sample 0
-        { false, 2, 0.5f, 6.125f }, // index 4 reads sample 3
+        { true, 0, 0.5f, 1.5f },    { true, 3, 0.5f, 8.0f }, // the neighbour past the end is the last sample
+        { false, 1, 0.0f, 2.0f },                            // passes through the samples
+        { false, 0, 0.5f, 1.375f },                          // index -1 reads sample 0
+        { false, 2, 0.5f, 6.125f },                          // index 4 reads sample 3
         { false, 3, 0.5f, 8.25f },
     };
 
@@ -136,9 +135,9 @@ TEST (TvfCoefficients, MapsCutoffAndResonance)
         double k;
     } cases[] = {
         { 0.0f, 0, 44100.0f, 40.0, 2.0 },
-        { -20.0f, 0, 44100.0f, 40.0, 2.0 },     // below 0 clamps
-        { 127.0f, 0, 48000.0f, 20480.0, 2.0 },  // nine octaves up
-        { 127.0f, 0, 44100.0f, 19845.0, 2.0 },  // kept below 0.45 x the rate
+        { -20.0f, 0, 44100.0f, 40.0, 2.0 },      // below 0 clamps
+        { 127.0f, 0, 48000.0f, 20480.0, 2.0 },   // nine octaves up
+        { 127.0f, 0, 44100.0f, 19845.0, 2.0 },   // kept below 0.45 x the rate
         { 300.0f, 127, 48000.0f, 20480.0, 0.1 }, // above 127 clamps; full resonance
         { 63.5f, 64, 44100.0f, 40.0 * std::pow (2.0, 4.5), 2.0 - 1.9 * 64.0 / 127.0 },
     };

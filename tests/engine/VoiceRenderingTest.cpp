@@ -12,9 +12,9 @@ using test::MemoryImageBuilder;
 using test::noteOn;
 
 constexpr double toneRate = 30000.0;
-constexpr double sinePeriod = 64.0;                // samples at the tone's rate
-constexpr double rootHz = toneRate / sinePeriod;   // 468.75 Hz at the root key
-constexpr float headroom = 0.5f;                   // the engine's output gain at full volume
+constexpr double sinePeriod = 64.0;              // samples at the tone's rate
+constexpr double rootHz = toneRate / sinePeriod; // 468.75 Hz at the root key
+constexpr float headroom = 0.5f;                 // the engine's output gain at full volume
 
 using ToneSetup = std::function<void (MemoryImageBuilder::ToneWriter&)>;
 using PatchSetup = std::function<void (MemoryImageBuilder::PatchWriter&)>;
@@ -57,7 +57,8 @@ TEST (VoiceRendering, PitchFollowsKeyTuneBendAndOctave)
         { "root key", 60, 0.0f, -1, 0, true, 44100.0, rootHz },
         { "an octave up", 72, 0.0f, -1, 0, true, 44100.0, rootHz * 2.0 },
         { "master tune +100 cents", 60, 100.0f, -1, 0, true, 44100.0, rootHz * std::exp2 (1.0 / 12.0) },
-        { "bend fully up, range 2", 60, 0.0f, 0x3FFF, 0, true, 44100.0, rootHz * std::exp2 (2.0 * 8191.0 / 8192.0 / 12.0) },
+        { "bend fully up, range 2", 60, 0.0f, 0x3FFF, 0, true, 44100.0,
+          rootHz * std::exp2 (2.0 * 8191.0 / 8192.0 / 12.0) },
         { "bend down with the bender off", 60, 0.0f, 0, 0, false, 44100.0, rootHz },
         { "patch octave -1", 60, 0.0f, -1, -1, true, 44100.0, rootHz / 2.0 },
         { "48 kHz", 60, 0.0f, -1, 0, true, 48000.0, rootHz },
@@ -122,8 +123,9 @@ TEST (VoiceRendering, VibratoFromTheToneLfoAndTheModWheel)
         SCOPED_TRACE (c.name);
         EngineRig rig (memoryWith ([&] (auto& t) { t.sine (sinePeriod).lfoPitchDepth (c.lfoPitchDepth); }));
         // Two LFO cycles, ending before the loop wraps.
-        const auto out = rig.renderLong (17920, EngineRig::notes ({ { juce::MidiMessage::controllerEvent (1, 1, c.modWheel), 0 },
-                                                                    { noteOn (60), 0 } }));
+        const auto out = rig.renderLong (17920, EngineRig::notes (
+                                                    { { juce::MidiMessage::controllerEvent (1, 1, c.modWheel), 0 },
+                                                      { noteOn (60), 0 } }));
 
         // Windows of about a tenth of the 5.5 Hz LFO cycle.
         const auto hz = windowedHz (out, 44100.0, 512, 512);
@@ -246,7 +248,8 @@ TEST (VoiceRendering, ShortLoopFarAboveItsRootStaysInsideTheLoop)
     for (int mode : { 0, 1 })
     {
         SCOPED_TRACE (mode);
-        EngineRig rig (memoryWith ([&] (auto& t) { t.samples (wave).points (0, 104, 100).loopMode (mode).coarseTune (127); }));
+        EngineRig rig (
+            memoryWith ([&] (auto& t) { t.samples (wave).points (0, 104, 100).loopMode (mode).coarseTune (127); }));
         const auto out = rig.renderLong (44100, EngineRig::notes ({ { noteOn (60), 0 } }));
 
         // The stored position is the next one, one step on from a position inside the loop.

@@ -74,14 +74,30 @@ TEST (HostState, RestoresTheSavedPatchWhateverChangedSince)
     const Change changes[] = {
         { "patch parameter", [] (Instance& i) { i.patch->setValueNotifyingHost (9.0f / 15.0f); } },
         { "host program", [] (Instance& i) { i.plugin->setCurrentProgram (3); } },
-        { "program and patch from another thread", [] (Instance& i) {
-             std::thread ([&] {
-                 for (auto* p : i.plugin->getParameters())
-                     p->setValue (p == i.patch ? 0.2f : 0.9f);
-             }).join();
-         } },
-        { "midi program, caught up", [] (Instance& i) { i.programChangeByMidi (6); i.runMessages(); i.block(); } },
-        { "midi program, handed back", [] (Instance& i) { i.programChangeByMidi (6); i.runMessages(); } },
+        { "program and patch from another thread",
+          [] (Instance& i)
+          {
+              std::thread (
+                  [&]
+                  {
+                      for (auto* p : i.plugin->getParameters())
+                          p->setValue (p == i.patch ? 0.2f : 0.9f);
+                  })
+                  .join();
+          } },
+        { "midi program, caught up",
+          [] (Instance& i)
+          {
+              i.programChangeByMidi (6);
+              i.runMessages();
+              i.block();
+          } },
+        { "midi program, handed back",
+          [] (Instance& i)
+          {
+              i.programChangeByMidi (6);
+              i.runMessages();
+          } },
         { "midi program, not handed back", [] (Instance& i) { i.programChangeByMidi (6); } },
     };
 
@@ -136,7 +152,10 @@ double savedValue (juce::AudioPluginInstance& plugin, const char* id)
     return -100.0;
 }
 
-int savedPatch (juce::AudioPluginInstance& plugin) { return (int) savedValue (plugin, "patch"); }
+int savedPatch (juce::AudioPluginInstance& plugin)
+{
+    return (int) savedValue (plugin, "patch");
+}
 
 // A host that sets every parameter at random, saves, sets them again and restores, in the
 // way of a public validator. Whichever of "Patch" and the wrapper's "Program" the host set last
@@ -255,10 +274,20 @@ TEST (HostState, ARestoredStateWinsOverTheProgramTheHostSetsAgain)
             {
                 switch (*step)
                 {
-                    case 'P': program->setValue (1.0f / 15.0f); break;
-                    case 'S': i.plugin->setStateInformation (saved.getData(), (int) saved.getSize()); restored = true; break;
-                    case 'A': i.patch->setValue (0.0f); volume->setValue (1.0f); break;
-                    case 'M': i.runMessages(); break;
+                    case 'P':
+                        program->setValue (1.0f / 15.0f);
+                        break;
+                    case 'S':
+                        i.plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+                        restored = true;
+                        break;
+                    case 'A':
+                        i.patch->setValue (0.0f);
+                        volume->setValue (1.0f);
+                        break;
+                    case 'M':
+                        i.runMessages();
+                        break;
                 }
                 if (blocks)
                     i.block();

@@ -359,11 +359,13 @@ TEST_F (AppSettingsTest, DamagedFilesReadAsAbsentAndStayUntilAChange)
         const auto before = std::filesystem::symlink_status (file.getFullPathName().toStdString()).type();
 
         std::unique_ptr<AppSettings> settings;
-        orvane::test::runOrGiveUp ([&] {
-            settings = std::make_unique<AppSettings>();
-            EXPECT_TRUE (settings->getFavourites().isEmpty()) << c.name;
-            EXPECT_FALSE (settings->isFavourite ({ "/d/a.img", 0, "A" }));
-        });
+        orvane::test::runOrGiveUp (
+            [&]
+            {
+                settings = std::make_unique<AppSettings>();
+                EXPECT_TRUE (settings->getFavourites().isEmpty()) << c.name;
+                EXPECT_FALSE (settings->isFavourite ({ "/d/a.img", 0, "A" }));
+            });
         EXPECT_EQ (settings->getLastFolder(), juce::File()) << c.name;
         EXPECT_EQ (std::filesystem::symlink_status (file.getFullPathName().toStdString()).type(), before) << c.name;
 
@@ -403,7 +405,8 @@ TEST_F (AppSettingsTest, AFailedSaveKeepsTheFileAndTheValuesAndIsReported)
 
     AppSettings settings;
     for (int i = 0; i < 300; ++i)
-        settings.toggleFavourite ({ "/disks/favourites/Disk " + juce::String (i) + ".img", 0, "DISK " + juce::String (i) });
+        settings.toggleFavourite (
+            { "/disks/favourites/Disk " + juce::String (i) + ".img", 0, "DISK " + juce::String (i) });
     ASSERT_FALSE (settings.lastSaveFailed());
     const auto saved = file.loadFileAsString();
     ASSERT_TRUE (disk.leaveFree (4096));

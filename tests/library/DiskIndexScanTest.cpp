@@ -50,17 +50,12 @@ Bytes cdImage (int areaCount)
 }
 
 /** A folder tree under the test's HOME, and the index file beside the settings. */
-class DiskIndexScan : public ::testing::Test, protected orvane::test::DiskTree
+class DiskIndexScan : public ::testing::Test,
+                      protected orvane::test::DiskTree
 {
 protected:
-    void SetUp() override
-    {
-        indexFile.deleteFile();
-    }
-    void TearDown() override
-    {
-        indexFile.deleteFile();
-    }
+    void SetUp() override { indexFile.deleteFile(); }
+    void TearDown() override { indexFile.deleteFile(); }
 
     orvane::IndexEntries saved() const
     {
@@ -73,11 +68,7 @@ protected:
 /** Counts the index's change messages and notes whether it still said "scanning" at each. */
 struct ChangeRecorder : juce::ChangeListener
 {
-    explicit ChangeRecorder (DiskIndex& i)
-        : index (i)
-    {
-        index.broadcaster.addChangeListener (this);
-    }
+    explicit ChangeRecorder (DiskIndex& i) : index (i) { index.broadcaster.addChangeListener (this); }
     ~ChangeRecorder() override { index.broadcaster.removeChangeListener (this); }
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override
@@ -118,7 +109,7 @@ TEST_F (DiskIndexScan, StoresOnlyAreasThatDecode)
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE (indexFile.loadFileAsData (bytes) && bytes.getSize() > 2);
-    EXPECT_EQ (bytes[0], '{'); // no byte-order mark
+    EXPECT_EQ (bytes[0], '{');                   // no byte-order mark
     EXPECT_EQ (bytes[bytes.getSize() - 1], '}'); // no final line break
 
     const auto entries = saved();
@@ -213,7 +204,7 @@ TEST_F (DiskIndexScan, WalkEntersABindMountedFolderOnce)
 TEST_F (DiskIndexScan, SameTimeAndSizeKeepTheNamesAndANewTimeDecodesAgain)
 {
     // JUCE sets times in whole seconds on Linux, so the test works with whole seconds.
-    const juce::Time time (juce::int64{ 1700000000000 });
+    const juce::Time time (juce::int64 { 1700000000000 });
     const auto file = write ("a.img", floppy ("LEAD", "SINE"));
     ASSERT_TRUE (file.setLastModificationTime (time));
 
@@ -314,8 +305,8 @@ TEST_F (DiskIndexScan, AScanDropsTheEntriesOfFilesGoneFromItsFolderOnly)
     write ("sub/hidden/.c.img", floppy ("C", "C"));
     orvane::IndexEntries old;
     for (const auto& path : { tree.getFullPathName() + "X/gone.img", juce::String ("/elsewhere/gone.img"),
-                             tree.getChildFile ("sub/.c.img").getFullPathName(),
-                             tree.getChildFile ("sub/hidden/.c.img").getFullPathName() })
+                              tree.getChildFile ("sub/.c.img").getFullPathName(),
+                              tree.getChildFile ("sub/hidden/.c.img").getFullPathName() })
         old[path] = { path, 1, 2, {} };
     indexFile.getParentDirectory().createDirectory();
     ASSERT_TRUE (orvane::writeWholeFile (indexFile, orvane::indexfile::write (old)));
@@ -333,8 +324,8 @@ TEST_F (DiskIndexScan, AScanDropsTheEntriesOfFilesGoneFromItsFolderOnly)
     for (const auto& [path, entry] : saved())
         paths.add (path);
     const juce::String kept[] = { "/elsewhere/gone.img", tree.getChildFile ("a.img").getFullPathName(),
-                                 tree.getChildFile ("sub/hidden/.c.img").getFullPathName(),
-                                 tree.getFullPathName() + "X/gone.img" };
+                                  tree.getChildFile ("sub/hidden/.c.img").getFullPathName(),
+                                  tree.getFullPathName() + "X/gone.img" };
     EXPECT_EQ (paths, juce::StringArray (kept, 4));
 }
 
@@ -358,10 +349,7 @@ TEST_F (DiskIndexScan, AnUnchangedScanWritesNothing)
 class ReadHeldDiskIndex : public DiskIndex
 {
 public:
-    explicit ReadHeldDiskIndex (std::atomic<int>& askedCount)
-        : asked (askedCount)
-    {
-    }
+    explicit ReadHeldDiskIndex (std::atomic<int>& askedCount) : asked (askedCount) {}
     // The waiting thread uses this class's members: it must end before they go.
     ~ReadHeldDiskIndex() override
     {

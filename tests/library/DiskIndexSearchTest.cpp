@@ -38,8 +38,8 @@ juce::StringArray describe (const std::vector<DiskIndex::Hit>& hits)
 {
     juce::StringArray result;
     for (const auto& h : hits)
-        result.add (h.path + " " + juce::String (h.volume) + " " + juce::String ((int) h.kind) + ":" +
-                    juce::String (h.slot) + " " + h.name + " [" + h.label + "]");
+        result.add (h.path + " " + juce::String (h.volume) + " " + juce::String ((int) h.kind) + ":"
+                    + juce::String (h.slot) + " " + h.name + " [" + h.label + "]");
     return result;
 }
 
@@ -47,20 +47,22 @@ TEST_F (DiskIndexSearch, WordsInAnyOrderAndCaseInVolumePatchToneOrder)
 {
     orvane::IndexEntries entries;
     entries["/d/strings.img"] = { "/d/strings.img",
-                                 1,
-                                 1,
-                                 { volume (0, "Warm Strings", { "", "STRINGS WARM", "strings", "Warmth String" },
-                                          { "STR WARM", "warm", "PADSTRINGS WARMER" }) } };
+                                  1,
+                                  1,
+                                  { volume (0, "Warm Strings", { "", "STRINGS WARM", "strings", "Warmth String" },
+                                            { "STR WARM", "warm", "PADSTRINGS WARMER" }) } };
     entries["/d/brass.img"] = { "/d/brass.img", 1, 1, { volume (0, "BRASS", { "WARM BRASS" }, {}) } };
-    entries["/d/dessert.img"] = { "/d/dessert.img", 1, 1,
+    entries["/d/dessert.img"] = { "/d/dessert.img",
+                                  1,
+                                  1,
                                   { volume (0, "DESSERT", { juce::String::fromUTF8 ("Crème Brûlée") }, {}) } };
     const auto index = load (entries);
 
     EXPECT_EQ (describe (index->search ("  strinG   wArm ", "")),
                juce::StringArray ({ "/d/strings.img 0 0:-1 Warm Strings [Warm Strings]",
-                                   "/d/strings.img 0 1:1 STRINGS WARM [Warm Strings]",
-                                   "/d/strings.img 0 1:3 Warmth String [Warm Strings]",
-                                   "/d/strings.img 0 2:2 PADSTRINGS WARMER [Warm Strings]" }));
+                                    "/d/strings.img 0 1:1 STRINGS WARM [Warm Strings]",
+                                    "/d/strings.img 0 1:3 Warmth String [Warm Strings]",
+                                    "/d/strings.img 0 2:2 PADSTRINGS WARMER [Warm Strings]" }));
     EXPECT_EQ (index->search (juce::String::fromUTF8 ("BRûLéE CRèME"), "").size(), 1u); // UTF-8 names
     EXPECT_TRUE (index->search ("   ", "").empty());
     EXPECT_TRUE (index->search ("", "").empty());

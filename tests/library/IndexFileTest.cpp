@@ -21,12 +21,15 @@ IndexEntries sampleEntries()
 {
     const auto emoji = juce::String::fromUTF8 ("/disks/🎹 Ünïcödé/set \"one\" \\ \t.iso");
     IndexEntries entries;
-    entries["/disks/a.img"] = { "/disks/a.img", 1700000000123, 737280, { { 0, "a.img", names ("P", 16), names ("T", 32) } } };
+    entries["/disks/a.img"] = { "/disks/a.img",
+                                1700000000123,
+                                737280,
+                                { { 0, "a.img", names ("P", 16), names ("T", 32) } } };
     entries[emoji] = { emoji,
-                      1,
-                      2,
-                      { { 3, juce::String::fromUTF8 ("CAFÉ 𝄞\n"), names ("P", 16), names ("T", 32) },
-                       { 9, "", names ("Q", 16), names ("U", 32) } } };
+                       1,
+                       2,
+                       { { 3, juce::String::fromUTF8 ("CAFÉ 𝄞\n"), names ("P", 16), names ("T", 32) },
+                         { 9, "", names ("Q", 16), names ("U", 32) } } };
     entries["/disks/junk.img"] = { "/disks/junk.img", 5, 6, {} };
     return entries;
 }
@@ -67,10 +70,10 @@ TEST (IndexFile, WritesOneLineWithTheKeysInOrder)
     EXPECT_EQ (indexfile::write (entries),
                "{\"version\":1,\"files\":["
                "{\"path\":\"/d/a.img\",\"modified\":1700000000123,\"size\":737280,\"volumes\":["
-               "{\"volume\":0,\"name\":\"a.img\",\"patches\":[\"PIANO\"" +
-                   emptyNames (15) + "],\"tones\":[\"\"" + emptyNames (31) +
-                   "]}]},"
-                   "{\"path\":\"/d/b.img\",\"modified\":0,\"size\":10,\"volumes\":[]}]}");
+               "{\"volume\":0,\"name\":\"a.img\",\"patches\":[\"PIANO\""
+                   + emptyNames (15) + "],\"tones\":[\"\"" + emptyNames (31)
+                   + "]}]},"
+                     "{\"path\":\"/d/b.img\",\"modified\":0,\"size\":10,\"volumes\":[]}]}");
 }
 
 TEST (IndexFile, ReadsBackWhatItWrites)
@@ -98,20 +101,25 @@ TEST (IndexFile, DamagedTextKeepsOnlyWellFormedEntries)
         { "root an array", "[{\"path\":\"/d/a.img\"}]", {} },
         { "file not an object", "{\"files\":[1,\"/d/x.img\",{\"path\":\"/d/a.img\"}]}", { "/d/a.img" } },
         { "path not a string", "{\"files\":[{\"path\":5},{\"path\":\"/d/a.img\"}]}", { "/d/a.img" } },
-        { "relative path", "{\"files\":[{\"path\":\"disks/a.img\"},{\"path\":\"a.img\"},{\"path\":\"/d/b.img\"}]}",
+        { "relative path",
+          "{\"files\":[{\"path\":\"disks/a.img\"},{\"path\":\"a.img\"},{\"path\":\"/d/b.img\"}]}",
           { "/d/b.img" } },
-        { "modified a string", "{\"files\":[{\"path\":\"/d/a.img\",\"modified\":\"1\"},{\"path\":\"/d/b.img\"}]}",
+        { "modified a string",
+          "{\"files\":[{\"path\":\"/d/a.img\",\"modified\":\"1\"},{\"path\":\"/d/b.img\"}]}",
           { "/d/b.img" } },
         { "volumes an object",
           "{\"files\":[{\"path\":\"/d/a.img\",\"volumes\":{}},{\"path\":\"/d/b.img\",\"volumes\":[]}]}",
           { "/d/b.img" } },
-        { "a path twice", "{\"files\":[{\"path\":\"/d/a.img\",\"size\":1},{\"path\":\"/d/a.img\",\"size\":2}]}",
+        { "a path twice",
+          "{\"files\":[{\"path\":\"/d/a.img\",\"size\":1},{\"path\":\"/d/a.img\",\"size\":2}]}",
           { "/d/a.img" } },
         { "six levels", "{\"files\":[{\"path\":\"/d/a.img\",\"volumes\":[" + v1 + "]}]}", { "/d/a.img" } },
         { "seven levels", "{\"files\":[{\"path\":\"/d/a.img\",\"volumes\":[{\"patches\":[[]]}]}]}", {} },
         { "deep brackets", juce::String::repeatedString ("[", 200000), {} },
         { "brackets after a single-quoted quote", "['\"'," + juce::String::repeatedString ("[", 200000), {} },
-        { "brackets inside a string", "{\"files\":[{\"path\":\"/d/[[[[[[[[{{{{\\\"]]]\"}]}", { "/d/[[[[[[[[{{{{\"]]]" } },
+        { "brackets inside a string",
+          "{\"files\":[{\"path\":\"/d/[[[[[[[[{{{{\\\"]]]\"}]}",
+          { "/d/[[[[[[[[{{{{\"]]]" } },
         // The parser's integers overflow on long numbers; the format has only integers.
         { "18 digits", "{\"files\":[{\"path\":\"/d/a.img\",\"size\":999999999999999999}]}", { "/d/a.img" } },
         { "22 digits", "{\"files\":[{\"path\":\"/d/a.img\",\"size\":7777777777777777777777}]}", {} },
@@ -120,17 +128,22 @@ TEST (IndexFile, DamagedTextKeepsOnlyWellFormedEntries)
         { "a negative time", "{\"files\":[{\"path\":\"/d/a.img\",\"modified\":-5}]}", { "/d/a.img" } },
         { "a minus before a letter", "{\"files\":[{\"path\":\"/d/a.img\",\"modified\":-x}]}", {} },
         { "a minus at the end", "[-", {} },
-        { "digits in a string", "{\"files\":[{\"path\":\"/d/7777777777777777777777.5e9\"}]}",
+        { "digits in a string",
+          "{\"files\":[{\"path\":\"/d/7777777777777777777777.5e9\"}]}",
           { "/d/7777777777777777777777.5e9" } },
         // The files are parsed one by one: what tells one from the next is outside strings only.
-        { "spaces and line breaks", "{ \"version\" : 1 ,\n \"files\" :\n[ {\"path\":\"/d/a.img\"} ,\n\t{\"path\":\"/d/b.img\"} ]\n}",
+        { "spaces and line breaks",
+          "{ \"version\" : 1 ,\n \"files\" :\n[ {\"path\":\"/d/a.img\"} ,\n\t{\"path\":\"/d/b.img\"} ]\n}",
           { "/d/a.img", "/d/b.img" } },
-        { "commas and brackets in strings", "{\"files\":[{\"path\":\"/d/a,]}.img\"},{\"path\":'/d/b\\',[.img'}]}",
+        { "commas and brackets in strings",
+          "{\"files\":[{\"path\":\"/d/a,]}.img\"},{\"path\":'/d/b\\',[.img'}]}",
           { "/d/a,]}.img", "/d/b',[.img" } },
-        { "files inside another member", "{\"x\":{\"files\":[{\"path\":\"/d/x.img\"}]},\"files\":[{\"path\":\"/d/a.img\"}]}",
+        { "files inside another member",
+          "{\"x\":{\"files\":[{\"path\":\"/d/x.img\"}]},\"files\":[{\"path\":\"/d/a.img\"}]}",
           { "/d/a.img" } },
         { "files twice", "{\"files\":[{\"path\":\"/d/x.img\"}],\"files\":[{\"path\":\"/d/a.img\"}]}", { "/d/a.img" } },
-        { "a damaged file among good ones", "{\"files\":[{\"path\":\"/d/a.img\"},{\"path\":},{\"path\":\"/d/b.img\"}]}",
+        { "a damaged file among good ones",
+          "{\"files\":[{\"path\":\"/d/a.img\"},{\"path\":},{\"path\":\"/d/b.img\"}]}",
           { "/d/a.img", "/d/b.img" } },
         { "damage after the files", "{\"files\":[{\"path\":\"/d/a.img\"}],\"x\":}", {} },
     };
@@ -185,10 +198,10 @@ TEST (IndexFile, VolumesKeepExactly16PatchAnd32ToneNames)
     for (int i = 0; i < 20; ++i)
         patches << (i > 0 ? "," : "") << "\"P" << i << "\"";
     const auto text = "{\"files\":[{\"path\":\"/d/a.img\",\"volumes\":["
-                      "{\"volume\":2,\"name\":\"N\",\"patches\":[" +
-                      patches +
-                      "],\"tones\":[\"T0\",7,\"T2\"]},"
-                      "{\"volume\":\"x\",\"name\":\"BAD\"},{\"name\":\"DEFAULTS\"},[]]}]}";
+                      "{\"volume\":2,\"name\":\"N\",\"patches\":["
+                      + patches
+                      + "],\"tones\":[\"T0\",7,\"T2\"]},"
+                        "{\"volume\":\"x\",\"name\":\"BAD\"},{\"name\":\"DEFAULTS\"},[]]}]}";
 
     const auto entries = indexfile::read (text).value();
     const auto& volumes = entries.at ("/d/a.img").volumes;

@@ -39,7 +39,8 @@ struct ListFixture
     /** The component position at the centre of dot (column, row). */
     static juce::Point<float> atDot (int column, int row)
     {
-        return { 11.0f + (static_cast<float> (column) + 0.5f) * pitch, 11.0f + (static_cast<float> (row) + 0.5f) * pitch };
+        return { 11.0f + (static_cast<float> (column) + 0.5f) * pitch,
+                 11.0f + (static_cast<float> (row) + 0.5f) * pitch };
     }
 
     juce::MouseEvent mouseAt (juce::Point<float> position, int clicks = 1)
@@ -47,7 +48,10 @@ struct ListFixture
         return orvane::test::mouseEventAt (list, position, clicks);
     }
 
-    bool press (int keyCode, juce::ModifierKeys mods = {}) { return list.keyPressed (juce::KeyPress (keyCode, mods, 0)); }
+    bool press (int keyCode, juce::ModifierKeys mods = {})
+    {
+        return list.keyPressed (juce::KeyPress (keyCode, mods, 0));
+    }
 
     ui::LcdList list;
     std::vector<juce::String> rows;
@@ -174,7 +178,11 @@ TEST (LcdList, CutsRowTextsByCharacters)
                                                             "CDEFGHIJKLMNOPQRSTUVWXYZ0123"));
     ASSERT_EQ (text.length(), 30);
 
-    struct Case { int columns; const char* shown; };
+    struct Case
+    {
+        int columns;
+        const char* shown;
+    };
     for (const auto& c : { Case { 156, "??CDEFGHIJKLMNOPQRSTUVWXY" }, Case { 144, "??CDEFGHIJKLMNOPQRSTUVW" },
                            Case { 124, "??CDEFGHIJKLMNOPQRS" } })
     {
@@ -187,7 +195,10 @@ TEST (LcdList, ThumbShowsScrollPosition)
 {
     ListFixture f (numberedRows (40));
 
-    struct Case { int scrollTop, thumbTop; };
+    struct Case
+    {
+        int scrollTop, thumbTop;
+    };
     // V = 14: the thumb is 14 x 130 / 40 = 45 dots over a travel of 85.
     for (const auto& c : { Case { 0, 20 }, Case { 13, 62 }, Case { 26, 105 }, Case { 99, 105 } })
     {
@@ -214,17 +225,20 @@ TEST (LcdList, KeysMoveSelectionOverHeadings)
     ListFixture f (numberedRows (10));
     f.headings = { 0, 5 };
 
-    struct Step { int from; int key; int expected; };
+    struct Step
+    {
+        int from;
+        int key;
+        int expected;
+    };
     const Step steps[] = {
-        { -1, juce::KeyPress::downKey, 1 },     // Down from nothing: first row, skipping the heading
-        { 1, juce::KeyPress::upKey, 1 },        // Up hits the heading at 0 and turns forward
-        { 7, juce::KeyPress::homeKey, 1 },
-        { 4, juce::KeyPress::downKey, 6 },      // over the heading at 5
-        { 6, juce::KeyPress::upKey, 4 },
-        { 2, juce::KeyPress::endKey, 9 },
-        { -1, juce::KeyPress::upKey, 9 },       // Up from nothing: last row
-        { 9, juce::KeyPress::downKey, 9 },      // clamped at the end
-        { 1, juce::KeyPress::pageDownKey, 9 },  // page of V - 1 = 13 rows, clamped
+        { -1, juce::KeyPress::downKey, 1 }, // Down from nothing: first row, skipping the heading
+        { 1, juce::KeyPress::upKey, 1 },    // Up hits the heading at 0 and turns forward
+        { 7, juce::KeyPress::homeKey, 1 },     { 4, juce::KeyPress::downKey, 6 }, // over the heading at 5
+        { 6, juce::KeyPress::upKey, 4 },       { 2, juce::KeyPress::endKey, 9 },
+        { -1, juce::KeyPress::upKey, 9 },      // Up from nothing: last row
+        { 9, juce::KeyPress::downKey, 9 },     // clamped at the end
+        { 1, juce::KeyPress::pageDownKey, 9 }, // page of V - 1 = 13 rows, clamped
         { 9, juce::KeyPress::pageUpKey, 1 },
     };
 
@@ -314,7 +328,8 @@ TEST (LcdList, ActionKeys)
     EXPECT_EQ (deletes, 2);
 
     // Held modifiers and other keys are not the list's.
-    for (auto mods : { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::altModifier })
+    for (auto mods :
+         { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::altModifier })
         for (auto key : { juce::KeyPress::downKey, juce::KeyPress::returnKey, juce::KeyPress::deleteKey })
             EXPECT_FALSE (f.press (key, juce::ModifierKeys (mods)));
     EXPECT_FALSE (f.press ('a'));
@@ -330,7 +345,11 @@ TEST (LcdList, RowUnderPointer)
     ListFixture f (numberedRows (40));
     f.list.scrollTop = 5;
 
-    struct Case { int column, row, expected; const char* where; };
+    struct Case
+    {
+        int column, row, expected;
+        const char* where;
+    };
     const Case cases[] = {
         { 10, 5, -1, "header" },
         { 10, 20, -1, "separator" },

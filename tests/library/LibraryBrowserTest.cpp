@@ -79,7 +79,8 @@ juce::String padded (const juce::String& text, int n)
     return text.paddedRight (' ', n);
 }
 
-const auto accentedName = juce::String::fromUTF8 ("Se\xc3\xb1or \xc3\x91" "and\xc3\xba, a long name.img");
+const auto accentedName = juce::String::fromUTF8 ("Se\xc3\xb1or \xc3\x91"
+                                                  "and\xc3\xba, a long name.img");
 
 ui::LibraryPanel::BrowserRow row (RowType type, const juce::String& path, int index)
 {
@@ -91,7 +92,8 @@ ui::LibraryPanel::BrowserRow row (RowType type, const juce::String& path, int in
 }
 
 /** An overlay on a fresh settings file, and a folder tree under the test's HOME. */
-class LibraryBrowser : public ::testing::Test, protected orvane::test::DiskTree
+class LibraryBrowser : public ::testing::Test,
+                       protected orvane::test::DiskTree
 {
 protected:
     void SetUp() override
@@ -248,14 +250,15 @@ TEST_F (LibraryBrowser, OpenedImageListsLooseAreasFirstThenEachNamedVolumeUnderI
     overlay->browserRowActivated (rowOf (image.getFullPathName()));
 
     const juce::StringArray expected {
-        "../ (SET.IMG)", "LOOSE        ", "DRUM KITS", "KIT 1        909 kit", "KIT 2        808",
-        "BASS",          "BASS 1       finger",
+        "../ (SET.IMG)",    "LOOSE        ", "DRUM KITS",           "KIT 1        909 kit",
+        "KIT 2        808", "BASS",          "BASS 1       finger",
     };
     EXPECT_EQ (texts(), expected);
-    const std::vector<std::pair<RowType, int>> kinds { { RowType::leaveImage, -1 }, { RowType::area, 1 },
-                                                       { RowType::volumeHeading, -1 }, { RowType::area, 0 },
-                                                       { RowType::area, 3 }, { RowType::volumeHeading, -1 },
-                                                       { RowType::area, 2 } };
+    const std::vector<std::pair<RowType, int>> kinds {
+        { RowType::leaveImage, -1 }, { RowType::area, 1 }, { RowType::volumeHeading, -1 },
+        { RowType::area, 0 },        { RowType::area, 3 }, { RowType::volumeHeading, -1 },
+        { RowType::area, 2 }
+    };
     for (size_t i = 0; i < kinds.size(); ++i)
     {
         EXPECT_EQ (overlay->rows[i].type, kinds[i].first) << i;
@@ -379,25 +382,72 @@ TEST_F (LibraryBrowser, ModeTransitions)
         juce::File folder;
     } cases[] = {
         { "FAVS", false, [o] { o->toggleListMode (Mode::favourites); }, Mode::favourites, false, disks },
-        { "FAVS twice", false, [o] { o->toggleListMode (Mode::favourites); o->toggleListMode (Mode::favourites); },
+        { "FAVS twice", false,
+          [o]
+          {
+              o->toggleListMode (Mode::favourites);
+              o->toggleListMode (Mode::favourites);
+          },
           Mode::folder, false, disks },
         { "FAVS twice in an image", true,
-          [o] { o->toggleListMode (Mode::favourites); o->toggleListMode (Mode::favourites); }, Mode::areas, true,
-          disks },
-        { "FAVS then RECENT", true, [o] { o->toggleListMode (Mode::favourites); o->toggleListMode (Mode::recent); },
+          [o]
+          {
+              o->toggleListMode (Mode::favourites);
+              o->toggleListMode (Mode::favourites);
+          },
+          Mode::areas, true, disks },
+        { "FAVS then RECENT", true,
+          [o]
+          {
+              o->toggleListMode (Mode::favourites);
+              o->toggleListMode (Mode::recent);
+          },
           Mode::recent, true, disks },
-        { "RECENT then UP", true, [o] { o->toggleListMode (Mode::recent); o->goUp(); }, Mode::areas, true, disks },
-        { "RECENT then back row", false, [o] { o->toggleListMode (Mode::recent); o->browserRowActivated (0); },
+        { "RECENT then UP", true,
+          [o]
+          {
+              o->toggleListMode (Mode::recent);
+              o->goUp();
+          },
+          Mode::areas, true, disks },
+        { "RECENT then back row", false,
+          [o]
+          {
+              o->toggleListMode (Mode::recent);
+              o->browserRowActivated (0);
+          },
           Mode::folder, false, disks },
         { "FAVS then back row in an image", true,
-          [o] { o->toggleListMode (Mode::favourites); o->browserRowActivated (0); }, Mode::areas, true, disks },
-        { "search then UP", true, [o] { o->mode = Mode::search; o->goUp(); }, Mode::areas, true, disks },
+          [o]
+          {
+              o->toggleListMode (Mode::favourites);
+              o->browserRowActivated (0);
+          },
+          Mode::areas, true, disks },
+        { "search then UP", true,
+          [o]
+          {
+              o->mode = Mode::search;
+              o->goUp();
+          },
+          Mode::areas, true, disks },
         { "UP in an image", true, [o] { o->goUp(); }, Mode::folder, false, disks },
         { "leave-image row", true, [o] { o->browserRowActivated (0); }, Mode::folder, false, disks },
         { "entering a folder closes the image", true, [o, sub] { o->enterFolder (sub); }, Mode::folder, false, sub },
-        { "back row of a folder", false, [o, sub] { o->enterFolder (sub); o->browserRowActivated (0); },
+        { "back row of a folder", false,
+          [o, sub]
+          {
+              o->enterFolder (sub);
+              o->browserRowActivated (0);
+          },
           Mode::folder, false, disks },
-        { "UP in a folder", false, [o, sub] { o->enterFolder (sub); o->goUp(); }, Mode::folder, false, disks },
+        { "UP in a folder", false,
+          [o, sub]
+          {
+              o->enterFolder (sub);
+              o->goUp();
+          },
+          Mode::folder, false, disks },
     };
 
     for (const auto& c : cases)
@@ -644,7 +694,8 @@ TEST_F (LibraryBrowser, FavouriteKeyAddsAtTheEndRemovesAndKeepsTheSelectionInsid
     {
         overlay->browserList.setSelectedRow (rowOf (path), false);
         overlay->toggleFavourite();
-        EXPECT_EQ (overlay->statusMessage, "ADDED TO FAVOURITES: " + path.fromLastOccurrenceOf ("/", false, false).toUpperCase());
+        EXPECT_EQ (overlay->statusMessage,
+                   "ADDED TO FAVOURITES: " + path.fromLastOccurrenceOf ("/", false, false).toUpperCase());
         EXPECT_EQ (overlay->browserList.selectedRow, rowOf (path));
         EXPECT_TRUE (overlay->rows[(size_t) rowOf (path)].text.endsWith (" *"));
         EXPECT_TRUE (overlay->favouriteKey.getToggleState());

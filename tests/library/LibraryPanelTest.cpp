@@ -69,8 +69,8 @@ TEST (LibraryPanel, KeycapsFollowTheDiskTheMemoryTheViewAndTheMode)
     } cases[] = {
         { false, false, false, false, Mode::folder,
           "LOAD SET|LOAD BLOCK|LOAD PATCH|TONE > A|TONE > B|DEL P|DEL T|MEMO|AUDITION", "PATCH|AUDITION", noDisk },
-        { false, true, false, false, Mode::favourites, "LOAD SET|LOAD BLOCK|LOAD PATCH|TONE > A|TONE > B|DEL T|AUDITION",
-          "PATCH|FAVS|AUDITION", noDisk },
+        { false, true, false, false, Mode::favourites,
+          "LOAD SET|LOAD BLOCK|LOAD PATCH|TONE > A|TONE > B|DEL T|AUDITION", "PATCH|FAVS|AUDITION", noDisk },
         { false, true, true, true, Mode::recent, "LOAD SET|LOAD BLOCK|LOAD PATCH|TONE > A|TONE > B|DEL P|AUDITION",
           "TONE|RECENT|AUDITION", noDisk },
         { true, false, false, false, Mode::search, "TONE > A|TONE > B|DEL P|DEL T|MEMO", "PATCH|SEARCH|AUDITION",
@@ -100,7 +100,7 @@ TEST (LibraryPanel, KeycapsFollowTheDiskTheMemoryTheViewAndTheMode)
         overlay.updateButtons();
 
         const auto trace = juce::String ("disk ") + (c.disk ? "1" : "0") + " memory " + (c.memory ? "1" : "0")
-                         + " tones " + (c.tones ? "1" : "0") + " mode " + juce::String ((int) c.mode);
+                           + " tones " + (c.tones ? "1" : "0") + " mode " + juce::String ((int) c.mode);
         EXPECT_EQ (captionsWhere (overlay, [] (auto& key) { return ! key.isEnabled(); }), c.disabled) << trace;
         EXPECT_EQ (captionsWhere (overlay, [] (auto& key) { return key.getToggleState(); }), c.lit) << trace;
         EXPECT_EQ (statusLine (overlay, 1), "LINE ONE") << trace;
@@ -157,10 +157,12 @@ TEST (LibraryPanel, ListsSideBySideWithTheirKeycapsUnderThemCaptionsReadableLate
         juce::Component& list;
         std::vector<ui::Keycap*> keys;
     } groups[] = {
-        { o.browserList, { &o.upKey, &o.openKey, &o.homeKey, &o.folderKey, &o.searchKey, &o.favouritesKey,
-                           &o.recentKey, &o.favouriteKey } },
-        { o.diskList, { &o.patchKey, &o.toneKey, &o.loadSetKey, &o.loadBlockKey, &o.loadPatchKey, &o.toneAKey,
-                        &o.toneBKey, &o.auditionKey } },
+        { o.browserList,
+          { &o.upKey, &o.openKey, &o.homeKey, &o.folderKey, &o.searchKey, &o.favouritesKey, &o.recentKey,
+            &o.favouriteKey } },
+        { o.diskList,
+          { &o.patchKey, &o.toneKey, &o.loadSetKey, &o.loadBlockKey, &o.loadPatchKey, &o.toneAKey, &o.toneBKey,
+            &o.auditionKey } },
         { o.memoryList, { &o.deletePatchKey, &o.deleteToneKey, &o.newKey, &o.memoKey, &o.saveDiskKey } },
     };
     for (const auto& group : groups)
@@ -232,8 +234,8 @@ TEST (LibraryPanel, EscapeClosesAndStopsTheAuditionOnlyWithoutModifiers)
     auto& overlay = rig.panel.library;
     auto& processor = rig.h.processor;
 
-    for (const auto modifier : { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier,
-                                 juce::ModifierKeys::altModifier })
+    for (const auto modifier :
+         { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::altModifier })
     {
         overlay.setVisible (true);
         processor.startAudition (diskFrom (12), 0, -1);

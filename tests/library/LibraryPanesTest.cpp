@@ -133,16 +133,11 @@ TEST (LibraryPanes, RowTexts)
         int row;
         const char* text;
     } diskCases[] = {
-        { false, 0, "P01 PIANO        3  7.4" },
-        { false, 1, "P02 -" },
-        { false, 2, "P03 ROMMY        1  0.8" },
-        { false, 3, "P04 LONGPATCHNA  1  2.5" },
-        { true, 0, "T01 TONE0    A  1.2" },
-        { true, 4, "T05 TONE4    B  1.0" },
-        { true, 5, "T06 TONE5    B  0.1 SUB" },
-        { true, 6, "T07 FLUTE   " },
-        { true, 7, "T08 -        A  0.4" },
-        { true, 8, "T09 -       " },
+        { false, 0, "P01 PIANO        3  7.4" }, { false, 1, "P02 -" },
+        { false, 2, "P03 ROMMY        1  0.8" }, { false, 3, "P04 LONGPATCHNA  1  2.5" },
+        { true, 0, "T01 TONE0    A  1.2" },      { true, 4, "T05 TONE4    B  1.0" },
+        { true, 5, "T06 TONE5    B  0.1 SUB" },  { true, 6, "T07 FLUTE   " },
+        { true, 7, "T08 -        A  0.4" },      { true, 8, "T09 -       " },
     };
     for (const auto& c : diskCases)
         EXPECT_EQ (ui::diskRowText (*disk, c.tones, c.row), c.text) << c.row << (c.tones ? " tone" : " patch");
@@ -158,11 +153,8 @@ TEST (LibraryPanes, RowTexts)
         int row;
         const char* text;
     } memoryCases[] = {
-        { false, 0, "P01 PIANO" },
-        { false, 1, "P02 LONGPATCHNAM" }, // the whole name, not fitted
-        { false, 2, "P03 -" },
-        { true, 0, "T01 TONE0    A" },
-        { true, 4, "T05 -" },
+        { false, 0, "P01 PIANO" }, { false, 1, "P02 LONGPATCHNAM" }, // the whole name, not fitted
+        { false, 2, "P03 -" },     { true, 0, "T01 TONE0    A" },    { true, 4, "T05 -" },
     };
     for (const auto& c : memoryCases)
         EXPECT_EQ (ui::memoryRowText (memory.get(), c.tones, c.row), c.text) << c.row << (c.tones ? " tone" : " patch");
@@ -243,8 +235,11 @@ TEST (LibraryPanes, MemoryHeader)
     EXPECT_EQ (PanesRig::header (PanesRig::render (lib.memoryList)),
                (Lines { "MEMORY PIANO", "A-0.0S B-6.1S", "FREE TONES 30" }));
 
-    r.processor.applyMemoryEdit ([] (std::vector<uint8_t>&) { return orvane::memory::Result { true, "DONE" }; },
-                                 "A LONG MEMORY NAME HERE", false);
+    r.processor.applyMemoryEdit (
+        [] (std::vector<uint8_t>&) {
+            return orvane::memory::Result { true, "DONE" };
+        },
+        "A LONG MEMORY NAME HERE", false);
     const auto modified = PanesRig::render (lib.memoryList);
     EXPECT_EQ (LcdTextReader (modified).read (1, 1, 21), "MEMORY*A LONG MEMORY ");
 

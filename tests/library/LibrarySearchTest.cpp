@@ -71,7 +71,8 @@ const auto accentedFolder = juce::String::fromUTF8 ("Se\xc3\xb1or");
 
 /** An overlay on fresh settings and index files, with the real index thread, over a tree
     under the test's HOME. */
-class LibrarySearch : public ::testing::Test, protected orvane::test::DiskTree
+class LibrarySearch : public ::testing::Test,
+                      protected orvane::test::DiskTree
 {
 protected:
     void SetUp() override
@@ -115,15 +116,17 @@ protected:
         rebuilt the rows. */
     bool waitForScan()
     {
-        return overlay == nullptr || pumpMessagesUntil ([this] {
-                   return overlay->diskIndex->isLoaded() && ! overlay->diskIndex->isScanning() && ! showsIndexing();
-               });
+        return overlay == nullptr
+               || pumpMessagesUntil (
+                   [this] {
+                       return overlay->diskIndex->isLoaded() && ! overlay->diskIndex->isScanning() && ! showsIndexing();
+                   });
     }
 
     bool showsIndexing() const
     {
-        return overlay->mode == Mode::search &&
-               (overlay->rows.back().text == "INDEXING DISKS..." || overlay->rows.back().text == readingText);
+        return overlay->mode == Mode::search
+               && (overlay->rows.back().text == "INDEXING DISKS..." || overlay->rows.back().text == readingText);
     }
 
     const juce::String readingText = "READING THE DISK INDEX...";

@@ -11,15 +11,17 @@ TEST (LibraryText, ImageTagByExtensionThenSize)
     const juce::TemporaryFile folder;
     ASSERT_TRUE (folder.getFile().createDirectory());
 
-    struct Case { const char* name; juce::int64 bytes; const char* tag; };
+    struct Case
+    {
+        const char* name;
+        juce::int64 bytes;
+        const char* tag;
+    };
     const Case cases[] = {
-        { "disk.img", 737280, "" },          // a raw floppy
-        { "disk.img", 0x2D0000, "" },        // the largest size that still counts as a floppy
-        { "disk.img", 0x2D0001, "HD" },
-        { "big.bin", 1474560, "CD" },        // bin is a CD whatever its size
-        { "BIG.ISO", 10, "CD" },
-        { "x.nrg", 10, "CD" },
-        { "d.hfe", 0x300000, "HFE" },
+        { "disk.img", 737280, "" },                                   // a raw floppy
+        { "disk.img", 0x2D0000, "" },                                 // the largest size that still counts as a floppy
+        { "disk.img", 0x2D0001, "HD" }, { "big.bin", 1474560, "CD" }, // bin is a CD whatever its size
+        { "BIG.ISO", 10, "CD" },        { "x.nrg", 10, "CD" },        { "d.hfe", 0x300000, "HFE" },
     };
     for (const auto& c : cases)
     {
@@ -46,7 +48,8 @@ TEST (LibraryText, TextHelpers)
     EXPECT_EQ (lt::twoDigits (123), "123");
 
     // Counts are characters: the two-byte "\xc3\x84" is one.
-    const auto umlaut = juce::String (juce::CharPointer_UTF8 ("\xc3\x84" "BC"));
+    const auto umlaut = juce::String (juce::CharPointer_UTF8 ("\xc3\x84"
+                                                              "BC"));
     EXPECT_EQ (lt::fitText ("PIANO", 8), "PIANO   ");
     EXPECT_EQ (lt::fitText ("STRINGS LONG", 8), "STRINGS ");
     EXPECT_EQ (lt::fitText (umlaut, 4), umlaut + " ");

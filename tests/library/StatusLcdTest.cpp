@@ -45,13 +45,15 @@ TEST (StatusLcd, RendersOnlyWhenALineChanges)
     status.paintNow();
     ASSERT_EQ (status.renders, 1);
 
-    struct Step { const char* line1; const char* line2; int renders; };
+    struct Step
+    {
+        const char* line1;
+        const char* line2;
+        int renders;
+    };
     const Step steps[] = {
-        { "", "", 1 },          // the lines it started with
-        { "ONE", "", 2 },
-        { "ONE", "", 2 },
-        { "ONE", "HINT", 3 },
-        { "ONE", "HINT", 3 },
+        { "", "", 1 }, // the lines it started with
+        { "ONE", "", 2 }, { "ONE", "", 2 }, { "ONE", "HINT", 3 }, { "ONE", "HINT", 3 },
     };
     for (const auto& s : steps)
     {

@@ -31,8 +31,7 @@ int fat12Entry (const std::vector<uint8_t>& image, int fatOffset, int cluster)
 TEST (BlankDisk, ResourceInflatesToExactlyOneImage)
 {
     juce::MemoryInputStream packed (OrvaneCoreData::orvane_blank_disk_bin_gz,
-                                    static_cast<std::size_t> (OrvaneCoreData::orvane_blank_disk_bin_gzSize),
-                                    false);
+                                    static_cast<std::size_t> (OrvaneCoreData::orvane_blank_disk_bin_gzSize), false);
     juce::GZIPDecompressorInputStream inflater (&packed, false, juce::GZIPDecompressorInputStream::gzipFormat);
     juce::MemoryBlock inflated;
     juce::MemoryOutputStream (inflated, false).writeFromInputStream (inflater, -1);
@@ -77,14 +76,17 @@ TEST (BlankDisk, DirectoriesCopyTheirRecords)
     {
         const auto* record = image.data() + layout::toneOffset (t);
         EXPECT_EQ (record[layout::toneByte::sourceTone], t);
-        EXPECT_EQ (0, std::memcmp (record, image.data() + layout::toneDirectoryOffset (t), layout::directoryEntrySize)) << t;
+        EXPECT_EQ (0, std::memcmp (record, image.data() + layout::toneDirectoryOffset (t), layout::directoryEntrySize))
+            << t;
     }
     for (int i = 0; i < layout::romToneCount; ++i)
     {
         const auto* record = image.data() + layout::romToneOffset (i);
         EXPECT_TRUE (record[layout::toneByte::waveBank] == 2 || record[layout::toneByte::waveBank] == 3) << i;
         EXPECT_EQ (record[layout::toneByte::blockCount], 22) << i;
-        EXPECT_EQ (0, std::memcmp (record, image.data() + layout::romToneDirectoryOffset (i), layout::directoryEntrySize)) << i;
+        EXPECT_EQ (0,
+                   std::memcmp (record, image.data() + layout::romToneDirectoryOffset (i), layout::directoryEntrySize))
+            << i;
     }
 }
 

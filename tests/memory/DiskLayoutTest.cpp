@@ -58,13 +58,11 @@ TEST (DiskLayout, ToneRecordValidity)
         int bank, first, count, rate, loop;
         bool valid;
     } cases[] = {
-        { 1, 10, 8, 0, 0, true },
-        { 0, 17, 1, 1, 3, true },
-        { 1, 11, 8, 0, 0, false },  // runs past block 17
-        { 0, 0, 0, 0, 0, false },   // no blocks
-        { 0, 0, 1, 2, 0, false },   // rate byte 2 would read as 30000 Hz yet is invalid
-        { 2, 0, 1, 0, 0, false },   // no bank C
-        { 0, 0, 1, 0, 4, false },   // loop mode
+        { 1, 10, 8, 0, 0, true },     { 0, 17, 1, 1, 3, true }, { 1, 11, 8, 0, 0, false }, // runs past block 17
+        { 0, 0, 0, 0, 0, false },                                                          // no blocks
+        { 0, 0, 1, 2, 0, false },     // rate byte 2 would read as 30000 Hz yet is invalid
+        { 2, 0, 1, 0, 0, false },     // no bank C
+        { 0, 0, 1, 0, 4, false },     // loop mode
         { 0, 255, 255, 0, 0, false }, // sum overflows a byte
     };
     for (const auto& c : cases)

@@ -22,9 +22,18 @@ Bytes slice (const Bytes& image, int offset, int length)
     return { image.begin() + offset, image.begin() + offset + length };
 }
 
-Bytes toneBytes (const Bytes& image, int t) { return slice (image, layout::toneOffset (t), toneSize); }
-Bytes patchBytes (const Bytes& image, int p) { return slice (image, layout::patchOffset (p), patchSize); }
-Bytes romToneBytes (const Bytes& image, int i) { return slice (image, layout::romToneOffset (i), toneSize); }
+Bytes toneBytes (const Bytes& image, int t)
+{
+    return slice (image, layout::toneOffset (t), toneSize);
+}
+Bytes patchBytes (const Bytes& image, int p)
+{
+    return slice (image, layout::patchOffset (p), patchSize);
+}
+Bytes romToneBytes (const Bytes& image, int i)
+{
+    return slice (image, layout::romToneOffset (i), toneSize);
+}
 Bytes waveBlocks (const Bytes& image, int bank, int first, int count)
 {
     return slice (image, layout::waveBlockOffset (bank, first), count * layout::blockSize);
@@ -45,7 +54,10 @@ const Bytes& blank()
     return ::testing::AssertionSuccess();
 }
 
-int read24 (const Bytes& image, int offset) { return layout::read24 (image.data() + offset); }
+int read24 (const Bytes& image, int offset)
+{
+    return layout::read24 (image.data() + offset);
+}
 
 std::vector<int> keymapA (const Bytes& image, int p)
 {
@@ -92,11 +104,11 @@ TEST (MemoryOperations, MemoCountsCharactersAndWritesSpacesForWhatTheLcdCannotSh
 
     // Twelve characters, two of them outside ASCII and a tab: each takes one position.
     setMemo (image, juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 na\xc3\xafve\tX")));
-    EXPECT_EQ (image[0x10C36], ' ');  // é
-    EXPECT_EQ (image[0x10C3A], ' ');  // ï
-    EXPECT_EQ (image[0x10C3D], ' ');  // tab
-    EXPECT_EQ (image[0x10C3E], 'X');  // character 11
-    EXPECT_EQ (image[0x10C3F], ' ');  // padding from character 12 on
+    EXPECT_EQ (image[0x10C36], ' '); // é
+    EXPECT_EQ (image[0x10C3A], ' '); // ï
+    EXPECT_EQ (image[0x10C3D], ' '); // tab
+    EXPECT_EQ (image[0x10C3E], 'X'); // character 11
+    EXPECT_EQ (image[0x10C3F], ' '); // padding from character 12 on
     EXPECT_EQ (image[0x10C6E], ' ');
     EXPECT_EQ (getMemo (image), "Caf  na ve X");
 
@@ -232,7 +244,13 @@ TEST (MemoryOperations, DeletePatchCountsSubTonesResetWithTheirOwner)
 TEST (MemoryOperations, LoadToneCopiesTheWaveAndRewritesTheSpan)
 {
     MemoryImageBuilder source;
-    source.tone (4).blocks (1, 5, 2).subToneFlag (1).sourceTone (9).points (10, 20000, 300).name ("STRINGS").sine (50.0);
+    source.tone (4)
+        .blocks (1, 5, 2)
+        .subToneFlag (1)
+        .sourceTone (9)
+        .points (10, 20000, 300)
+        .name ("STRINGS")
+        .sine (50.0);
     MemoryImageBuilder destination;
     destination.tone (0).blocks (0, 0, 3);
     destination.tone (6).blocks (0, 0, 3); // shares tone 0's wave: its blocks stay taken
@@ -371,7 +389,14 @@ TEST (MemoryOperations, LoadPatchPlacesLargestWavesFirstAndRemapsTheKeymaps)
     source.tone (2).subToneOf (1).name ("SUB");
     source.tone (5).blocks (1, 3, 10).sine (70.0);
     source.tone (9).blocks (0, 0, 1).byte (0x0F, 0); // mapped but not valid
-    source.patch (3).name ("LEAD").mapA (12, 20, 5).mapA (21, 30, 1).mapA (31, 40, 2).mapA (41, 50, 9).mapA (51, 60, 40).mapB (2);
+    source.patch (3)
+        .name ("LEAD")
+        .mapA (12, 20, 5)
+        .mapA (21, 30, 1)
+        .mapA (31, 40, 2)
+        .mapA (41, 50, 9)
+        .mapA (51, 60, 40)
+        .mapB (2);
 
     MemoryImageBuilder destination;
     fillToneSlots (destination, { 20, 21, 22 });
@@ -544,7 +569,8 @@ TEST (MemoryOperations, BlockLoadsAndReplacementsCopyBySourceMachine)
         const bool whole = machine == MemoryImageBuilder::Machine::W30;
 
         auto expected = before;
-        std::copy (source.begin() + (whole ? 0 : layout::soundArea), source.end(), expected.begin() + (whole ? 0 : layout::soundArea));
+        std::copy (source.begin() + (whole ? 0 : layout::soundArea), source.end(),
+                   expected.begin() + (whole ? 0 : layout::soundArea));
 
         auto replaced = before;
         const auto replaceResult = replaceMemory (replaced, source);
@@ -552,7 +578,8 @@ TEST (MemoryOperations, BlockLoadsAndReplacementsCopyBySourceMachine)
         EXPECT_EQ (replaceResult.message, "COMPLETE");
         EXPECT_EQ (replaced, expected);
 
-        std::copy (before.begin() + layout::systemBlock, before.begin() + layout::systemBlock + 512, expected.begin() + layout::systemBlock);
+        std::copy (before.begin() + layout::systemBlock, before.begin() + layout::systemBlock + 512,
+                   expected.begin() + layout::systemBlock);
         auto loaded = before;
         const auto loadResult = loadBlock (loaded, source);
         EXPECT_TRUE (loadResult.ok);

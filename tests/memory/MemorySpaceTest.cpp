@@ -115,9 +115,8 @@ TEST (MemorySpace, FindsLowestAndLongestFreeRuns)
         const BlockMap& map;
         int bank, count, expected;
     } runs[] = {
-        { gaps, 0, 6, 4 },   { gaps, 0, 7, -1 },  { gaps, 0, 1, 4 },  { gaps, 0, 0, 0 },
-        { gaps, 1, 18, 0 },  { full, 0, 1, -1 },  { full, 0, 0, 0 },  { empty, 0, 18, 0 },
-        { empty, 0, 19, -1 }, { gaps, 0, -2, 0 },
+        { gaps, 0, 6, 4 },  { gaps, 0, 7, -1 }, { gaps, 0, 1, 4 },   { gaps, 0, 0, 0 },    { gaps, 1, 18, 0 },
+        { full, 0, 1, -1 }, { full, 0, 0, 0 },  { empty, 0, 18, 0 }, { empty, 0, 19, -1 }, { gaps, 0, -2, 0 },
     };
     for (const auto& r : runs)
         EXPECT_EQ (findFreeRun (r.map, r.bank, r.count), r.expected) << "bank " << r.bank << " count " << r.count;
@@ -156,7 +155,11 @@ TEST (MemorySpace, MarkBlocksMarksExactlyTheRun)
 
 TEST (MemorySpace, BlocksToSecondsAtThirtyKilohertz)
 {
-    const std::pair<int, const char*> cases[] = { { 1, "0.4s" }, { 2, "0.8s" }, { 4, "1.6s" }, { 10, "4.1s" }, { 18, "7.4s" } };
+    const std::pair<int, const char*> cases[] = { { 1, "0.4s" },
+                                                  { 2, "0.8s" },
+                                                  { 4, "1.6s" },
+                                                  { 10, "4.1s" },
+                                                  { 18, "7.4s" } };
     for (const auto& [blocks, text] : cases)
         EXPECT_EQ (blocksToSeconds (blocks), juce::String (text)) << blocks;
 }

@@ -10,7 +10,8 @@ using orvane::test::MemoryImageBuilder;
 
 namespace
 {
-const char* const noSampleData = "No sample data found on this disk. It may be a system (OS) disk or an unsupported format.";
+const char* const
+    noSampleData = "No sample data found on this disk. It may be a system (OS) disk or an unsupported format.";
 
 std::unique_ptr<SoundMemory> decodeImage (const MemoryImageBuilder& b, bool allowEmpty = true)
 {
@@ -64,7 +65,8 @@ TEST (SoundMemory, DecodesPartSetWithClamps)
     auto memory = decodeImage (b);
     ASSERT_NE (memory, nullptr);
 
-    const PartSetEntry expected[] = { { 3, 5, 100 }, { -1, 0, 127 }, { -1, 0, 127 }, { 0, 0, 0 }, { 0, 0, 0 }, { 0, 0, 0 }, { 0, 0, 0 }, { 15, 15, 0 } };
+    const PartSetEntry expected[] = { { 3, 5, 100 }, { -1, 0, 127 }, { -1, 0, 127 }, { 0, 0, 0 },
+                                      { 0, 0, 0 },   { 0, 0, 0 },    { 0, 0, 0 },    { 15, 15, 0 } };
     for (int k = 0; k < 8; ++k)
     {
         EXPECT_EQ (memory->partSet[(size_t) k].channel, expected[k].channel) << k;
@@ -124,11 +126,32 @@ TEST (SoundMemory, DecodesMemoInMemoOrder)
 TEST (SoundMemory, DecodesPatchFields)
 {
     MemoryImageBuilder b;
-    b.patch (0).name ("BRASS").bendRange (7).pressureDepth (90).structure (3).velocitySwitch (100)
-        .octave (-1).level (99).detune (-10).mixSensitivity (55).pressureAssign (2).retrigger (true).outputAssign (8)
-        .mapA (12, 60, 4).mapB (61, 120, 33);
-    b.patch (1).bendRange (0xFF).pressureDepth (0xFF).structure (9).velocitySwitch (200).octave (0x80)
-        .level (200).mixSensitivity (128).pressureAssign (7).retrigger (false).outputAssign (9);
+    b.patch (0)
+        .name ("BRASS")
+        .bendRange (7)
+        .pressureDepth (90)
+        .structure (3)
+        .velocitySwitch (100)
+        .octave (-1)
+        .level (99)
+        .detune (-10)
+        .mixSensitivity (55)
+        .pressureAssign (2)
+        .retrigger (true)
+        .outputAssign (8)
+        .mapA (12, 60, 4)
+        .mapB (61, 120, 33);
+    b.patch (1)
+        .bendRange (0xFF)
+        .pressureDepth (0xFF)
+        .structure (9)
+        .velocitySwitch (200)
+        .octave (0x80)
+        .level (200)
+        .mixSensitivity (128)
+        .pressureAssign (7)
+        .retrigger (false)
+        .outputAssign (9);
     b.patch (2).octave (3);
     auto memory = decodeImage (b);
     ASSERT_NE (memory, nullptr);
@@ -169,17 +192,48 @@ TEST (SoundMemory, DecodesPatchFields)
 TEST (SoundMemory, DecodesToneFields)
 {
     MemoryImageBuilder b;
-    b.tone (0).name ("VIOLIN").outputAssign (5).sourceTone (9).subToneFlag (2).sampleRate (15000).rootKey (72)
-        .blocks (1, 3, 2).points (10, 20000, 300).loopMode (1)
-        .lfoLevelDepth (11).lfoRate (12).lfoDelay (13).lfoPitchDepth (14).coarseTune (-12).fineTune (-50)
-        .cutoff (80).resonance (90).filterKeyFollow (-5).lfoFilterDepth (15).filterEnvDepth (70).filterEnvInvert (true)
-        .filterSwitch (true).benderSwitch (false).envKeyTime (16).level (100).envVelocityTime (17).velocityCurve (4)
+    b.tone (0)
+        .name ("VIOLIN")
+        .outputAssign (5)
+        .sourceTone (9)
+        .subToneFlag (2)
+        .sampleRate (15000)
+        .rootKey (72)
+        .blocks (1, 3, 2)
+        .points (10, 20000, 300)
+        .loopMode (1)
+        .lfoLevelDepth (11)
+        .lfoRate (12)
+        .lfoDelay (13)
+        .lfoPitchDepth (14)
+        .coarseTune (-12)
+        .fineTune (-50)
+        .cutoff (80)
+        .resonance (90)
+        .filterKeyFollow (-5)
+        .lfoFilterDepth (15)
+        .filterEnvDepth (70)
+        .filterEnvInvert (true)
+        .filterSwitch (true)
+        .benderSwitch (false)
+        .envKeyTime (16)
+        .level (100)
+        .envVelocityTime (17)
+        .velocityCurve (4)
         .keyFollow (false)
         .ampEnvelope ({ { 127, 120 }, { 90, 60 }, { 0, 30 } }, 1, 2)
         .filterEnvelope ({ { 100, 110 } }, 0, 0)
         .pressureSwitch (false);
-    b.tone (1).outputAssign (8).rootKey (200).loopMode (2).cutoff (255).resonance (128).filterEnvDepth (255)
-        .level (255).velocityCurve (6).pressureSwitch (true);
+    b.tone (1)
+        .outputAssign (8)
+        .rootKey (200)
+        .loopMode (2)
+        .cutoff (255)
+        .resonance (128)
+        .filterEnvDepth (255)
+        .level (255)
+        .velocityCurve (6)
+        .pressureSwitch (true);
     auto memory = decodeImage (b);
     ASSERT_NE (memory, nullptr);
 
@@ -249,11 +303,8 @@ TEST (SoundMemory, ClampsEnvelopePoints)
         int sustain, end;
         int expectedSustain, expectedEnd;
     } cases[] = {
-        { 0, 1, 0, 1 },
-        { 3, 7, 3, 7 },
-        { 5, 3, 3, 3 },     // sustain past the end point
-        { 9, 9, 7, 7 },
-        { 255, 200, 7, 7 },
+        { 0, 1, 0, 1 }, { 3, 7, 3, 7 },     { 5, 3, 3, 3 }, // sustain past the end point
+        { 9, 9, 7, 7 }, { 255, 200, 7, 7 },
     };
     for (const auto& c : cases)
     {
@@ -280,10 +331,8 @@ TEST (SoundMemory, ClampsPointsIntoTheToneSpan)
         int expectedStart, expectedEnd, expectedLoop;
         bool present;
     } cases[] = {
-        { 30000, 40000, 10, 24575, 24575, 24575, false },
-        { 100, 5000, 6000, 100, 5000, 5000, true },
-        { 100, 5000, 50, 100, 5000, 100, true },
-        { 0, 0xFFFFFF, 24575, 0, 24575, 24575, true },
+        { 30000, 40000, 10, 24575, 24575, 24575, false }, { 100, 5000, 6000, 100, 5000, 5000, true },
+        { 100, 5000, 50, 100, 5000, 100, true },          { 0, 0xFFFFFF, 24575, 0, 24575, 24575, true },
         { 700, 600, 650, 600, 600, 600, false },
     };
     for (const auto& c : cases)
@@ -461,8 +510,11 @@ TEST (SoundMemory, NameReaderAgreesWithTheDecoder)
         byte = (uint8_t) random();
 
     const std::vector<std::pair<const char*, std::vector<uint8_t>>> images {
-        { "W-30", usedPatches().build() }, { "S-550", s550.build() }, { "empty", empty.build() },
-        { "noise", noise },                { "short", std::vector<uint8_t> (1000) },
+        { "W-30", usedPatches().build() },
+        { "S-550", s550.build() },
+        { "empty", empty.build() },
+        { "noise", noise },
+        { "short", std::vector<uint8_t> (1000) },
     };
 
     for (const auto& [label, image] : images)

@@ -37,8 +37,14 @@ struct WavContents
     uint32_t loopIdentifier = 0, loopType = 0, loopStart = 0, loopEnd = 0, loopFraction = 0, loopPlayCount = 0;
 };
 
-uint32_t le32 (const uint8_t* p) { return juce::ByteOrder::littleEndianInt (p); }
-int le16 (const uint8_t* p) { return (int) (int16_t) juce::ByteOrder::littleEndianShort (p); }
+uint32_t le32 (const uint8_t* p)
+{
+    return juce::ByteOrder::littleEndianInt (p);
+}
+int le16 (const uint8_t* p)
+{
+    return (int) (int16_t) juce::ByteOrder::littleEndianShort (p);
+}
 
 WavContents readWav (const juce::File& file)
 {
@@ -49,7 +55,8 @@ WavContents readWav (const juce::File& file)
 
     const auto* bytes = static_cast<const uint8_t*> (block.getData());
     const size_t size = block.getSize();
-    wav.riffValid = std::memcmp (bytes, "RIFF", 4) == 0 && le32 (bytes + 4) == size - 8 && std::memcmp (bytes + 8, "WAVE", 4) == 0;
+    wav.riffValid = std::memcmp (bytes, "RIFF", 4) == 0 && le32 (bytes + 4) == size - 8
+                    && std::memcmp (bytes + 8, "WAVE", 4) == 0;
 
     for (size_t pos = 12; pos + 8 <= size;)
     {
@@ -220,17 +227,17 @@ TEST_F (ToneExport, SamplerChunkCarriesRootKeyAndOnlyPlayableLoops)
     struct Case
     {
         int loopMode;
-        int loop;        // start 10, end 100
+        int loop; // start 10, end 100
         bool looped;
         uint32_t type;
     };
     const Case cases[] = {
-        { 0, 40, true, 0 },   // forward
-        { 1, 40, true, 1 },   // alternating
-        { 2, 40, false, 0 },  // one-shot
-        { 3, 40, false, 0 },  // reverse
-        { 0, 99, false, 0 },  // loop one sample short of the end: no loop
-        { 0, 98, true, 0 },   // two short: a loop
+        { 0, 40, true, 0 },  // forward
+        { 1, 40, true, 1 },  // alternating
+        { 2, 40, false, 0 }, // one-shot
+        { 3, 40, false, 0 }, // reverse
+        { 0, 99, false, 0 }, // loop one sample short of the end: no loop
+        { 0, 98, true, 0 },  // two short: a loop
     };
     for (const auto& c : cases)
     {
@@ -286,15 +293,9 @@ TEST_F (ToneExport, WritesNothingForToneNumbersWithoutSamples)
 TEST (ToneExportFileStem, TrimsDropsIllegalCharactersAndNamesTheEmptyUntitled)
 {
     const std::map<juce::String, juce::String> cases {
-        { "A/B:D", "ABD" },
-        { "  PIANO ", "PIANO" },
-        { "\"#@,;:<>", "untitled" },
-        { "*^|?\\", "untitled" },
-        { "", "untitled" },
-        { "   ", "untitled" },
-        { "S-50 PAD", "S-50 PAD" },
-        { "PAD\tONE\n", "PAD ONE" },
-        { "\r\n\t\x7f", "untitled" },
+        { "A/B:D", "ABD" },         { "  PIANO ", "PIANO" },     { "\"#@,;:<>", "untitled" },
+        { "*^|?\\", "untitled" },   { "", "untitled" },          { "   ", "untitled" },
+        { "S-50 PAD", "S-50 PAD" }, { "PAD\tONE\n", "PAD ONE" }, { "\r\n\t\x7f", "untitled" },
     };
     for (const auto& [name, stem] : cases)
         EXPECT_EQ (stem, orvane::exportFileStem (name)) << name;
@@ -304,11 +305,11 @@ TEST_F (ToneExport, ExportAllNamesFilesByNumberAndSkipsOnlyTrueSubTones)
 {
     MemoryImageBuilder builder;
     builder.tone (0).name ("A/B:D").sine (50.0);
-    builder.tone (1).name ("SUB").subToneOf (0);                   // same wave as tone 0
-    builder.tone (2).name ("OWN").subToneOf (0).blocks (0, 1, 1);  // flagged, but its wave is its own
+    builder.tone (1).name ("SUB").subToneOf (0);                  // same wave as tone 0
+    builder.tone (2).name ("OWN").subToneOf (0).blocks (0, 1, 1); // flagged, but its wave is its own
     builder.tone (3).name ("ORPHAN").blocks (0, 2, 1).sourceTone (9).subToneFlag (1); // source not present
     builder.tone (11).name ("    ").blocks (0, 3, 1);
-    builder.tone (12).rateByte (2);                                // invalid: not present
+    builder.tone (12).rateByte (2); // invalid: not present
     const auto memory = decode (builder);
 
     EXPECT_EQ (4, orvane::exportAllTones (*memory, folder));

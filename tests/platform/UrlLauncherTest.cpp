@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #if JUCE_LINUX
-    #include <cstdio>
-    #include <unistd.h>
+ #include <cstdio>
+ #include <unistd.h>
 #endif
 
 using orvane::platform::openUrl;

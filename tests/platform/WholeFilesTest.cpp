@@ -48,8 +48,12 @@ TEST_F (WholeFiles, ReadsOnlyRegularFilesWithinTheCap)
         juce::int64 cap;
         bool read;
     } cases[] = {
-        { small, 10, true },  { small, 9, false }, { link, 10, true },
-        { fifo, 1 << 20, false }, { zero, 1 << 20, false }, { folder, 1 << 20, false },
+        { small, 10, true },
+        { small, 9, false },
+        { link, 10, true },
+        { fifo, 1 << 20, false },
+        { zero, 1 << 20, false },
+        { folder, 1 << 20, false },
         { folder.getChildFile ("missing"), 1 << 20, false },
     };
 

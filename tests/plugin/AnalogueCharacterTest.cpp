@@ -18,7 +18,9 @@ void fillSine (juce::AudioBuffer<float>& buffer, double frequency, double sample
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (ch, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate));
+            buffer.setSample (ch, i,
+                              amplitude
+                                  * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate));
 }
 
 /** Runs the stage in host-sized blocks, so the states carry from block to block. */
@@ -39,7 +41,8 @@ double toneAmplitude (const juce::AudioBuffer<float>& buffer, double frequency, 
     const int start = (int) (0.25 * sampleRate);
     std::complex<double> sum;
     for (int i = start; i < buffer.getNumSamples(); ++i)
-        sum += (double) buffer.getSample (0, i) * std::polar (1.0, -juce::MathConstants<double>::twoPi * frequency * i / sampleRate);
+        sum += (double) buffer.getSample (0, i)
+               * std::polar (1.0, -juce::MathConstants<double>::twoPi * frequency * i / sampleRate);
     return 2.0 * std::abs (sum) / (buffer.getNumSamples() - start);
 }
 
@@ -54,7 +57,10 @@ double sineGain (double frequency, double sampleRate, float amountPercent)
     return toneAmplitude (buffer, frequency, sampleRate) / small;
 }
 
-double decibels (double gain) { return 20.0 * std::log10 (gain); }
+double decibels (double gain)
+{
+    return 20.0 * std::log10 (gain);
+}
 } // namespace
 
 TEST (AnalogueCharacter, LeavesBufferAndStatesUntouchedAtOrBelowOneTenthPercent)
@@ -76,7 +82,8 @@ TEST (AnalogueCharacter, LeavesBufferAndStatesUntouchedAtOrBelowOneTenthPercent)
         orvane::applyAnalogueCharacter (states, noise, 44100.0, amount, buffer);
 
         for (int ch = 0; ch < 2; ++ch)
-            EXPECT_EQ (0, std::memcmp (before.getReadPointer (ch), buffer.getReadPointer (ch), 256 * sizeof (float))) << amount;
+            EXPECT_EQ (0, std::memcmp (before.getReadPointer (ch), buffer.getReadPointer (ch), 256 * sizeof (float)))
+                << amount;
         for (const auto& state : states)
         {
             EXPECT_EQ (0.1f, state.lowPassZ1);
@@ -141,7 +148,8 @@ TEST (AnalogueCharacter, LowPassCutoffFollowsAmountUpToFortyFivePercentOfTheRate
     for (const auto& c : cases)
     {
         const double g = 1.0 + 0.15 * c.amountPercent / 100.0;
-        EXPECT_NEAR (0.9 * g, sineGain (c.cutoff, c.rate, c.amountPercent), 0.01) << c.rate << " Hz, " << c.amountPercent << " %";
+        EXPECT_NEAR (0.9 * g, sineGain (c.cutoff, c.rate, c.amountPercent), 0.01)
+            << c.rate << " Hz, " << c.amountPercent << " %";
     }
 }
 
@@ -168,7 +176,8 @@ TEST (AnalogueCharacter, ProcessesOnlyTheFirstEighteenChannels)
 
     for (int ch = 0; ch < 20; ++ch)
     {
-        const bool same = std::memcmp (before.getReadPointer (ch), buffer.getReadPointer (ch), 1024 * sizeof (float)) == 0;
+        const bool same = std::memcmp (before.getReadPointer (ch), buffer.getReadPointer (ch), 1024 * sizeof (float))
+                          == 0;
         EXPECT_EQ (ch >= orvane::OutputChannels::count, same) << "channel " << ch;
     }
 }

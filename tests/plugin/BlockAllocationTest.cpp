@@ -16,7 +16,8 @@
   #define ORVANE_SANITIZED_MALLOC 1
  #endif
 #endif
-#if JUCE_LINUX && ! defined(ORVANE_SANITIZED_MALLOC) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+#if JUCE_LINUX && ! defined(ORVANE_SANITIZED_MALLOC) && ! defined(__SANITIZE_ADDRESS__) \
+    && ! defined(__SANITIZE_THREAD__)
  #define ORVANE_COUNTS_ALLOCATIONS 1
 #endif
 
@@ -38,27 +39,27 @@ void countAllocation() noexcept
 
 extern "C"
 {
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
 
-void* malloc (std::size_t size)
-{
-    countAllocation();
-    return __libc_malloc (size);
-}
+    void* malloc (std::size_t size)
+    {
+        countAllocation();
+        return __libc_malloc (size);
+    }
 
-void* calloc (std::size_t count, std::size_t size)
-{
-    countAllocation();
-    return __libc_calloc (count, size);
-}
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        countAllocation();
+        return __libc_calloc (count, size);
+    }
 
-void* realloc (void* p, std::size_t size)
-{
-    countAllocation();
-    return __libc_realloc (p, size);
-}
+    void* realloc (void* p, std::size_t size)
+    {
+        countAllocation();
+        return __libc_realloc (p, size);
+    }
 }
 #endif
 
@@ -94,7 +95,10 @@ protected:
         return allocations.load();
     }
 
-    int notesPlayed() const { return h.processor.mainEngine.lastNote.counter.load() - notesBefore; }
+    int notesPlayed() const
+    {
+        return h.processor.mainEngine.lastNote.counter.load() - notesBefore;
+    }
 
     ProcessorHarness h;
     int notesBefore = 0;

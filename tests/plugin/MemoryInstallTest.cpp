@@ -17,7 +17,8 @@ using orvane::test::runOrGiveUp;
 
 namespace
 {
-const juce::String noSampleData = "No sample data found on this disk. It may be a system (OS) disk or an unsupported format.";
+const juce::String
+    noSampleData = "No sample data found on this disk. It may be a system (OS) disk or an unsupported format.";
 
 std::vector<uint8_t> playableImage (MemoryImageBuilder::Machine machine = MemoryImageBuilder::Machine::W30)
 {
@@ -79,8 +80,11 @@ TEST (MemoryInstall, TheDiskKeepsTheMachineTypeItWasLoadedAsThroughEdits)
         ASSERT_TRUE (h.processor.installImage (playableImage (c.machine), "DISK", {}));
         EXPECT_EQ (h.processor.diskMachineType, c.type);
 
-        h.processor.applyMemoryEdit ([] (std::vector<uint8_t>&) { return orvane::memory::Result { true, {} }; },
-                                     {}, false);
+        h.processor.applyMemoryEdit (
+            [] (std::vector<uint8_t>&) {
+                return orvane::memory::Result { true, {} };
+            },
+            {}, false);
         EXPECT_EQ (h.processor.diskMachineType, c.type) << "an edit is still the same disk";
 
         h.processor.newMemory();
@@ -142,7 +146,8 @@ TEST (MemoryInstall, HugeFilesAreRefusedWithoutReadingThem)
     ProcessorHarness h;
     EXPECT_FALSE (h.processor.loadImageFile (file));
     EXPECT_EQ (h.processor.statusMessage,
-               file.getFileName() + ": This is a hard disk, ZIP or CD-ROM image. Open it in the Library to choose an area.");
+               file.getFileName()
+                   + ": This is a hard disk, ZIP or CD-ROM image. Open it in the Library to choose an area.");
 }
 
 TEST (MemoryInstall, LoadsAFloppyFileAndSelectsTheFirstUsedPatch)
@@ -262,7 +267,8 @@ TEST (MemoryInstall, InstallingWhileVoicesSoundStopsThemAtOnce)
     EXPECT_GT (h.block(), 0.01f);
 
     ASSERT_TRUE (h.processor.installImage (playableImage (MemoryImageBuilder::Machine::S50), "B", {}));
-    EXPECT_EQ (h.processor.mainEngine.getMemory(), h.processor.memory.get()) << "the engine never keeps the freed memory";
+    EXPECT_EQ (h.processor.mainEngine.getMemory(), h.processor.memory.get())
+        << "the engine never keeps the freed memory";
     for (int v = 0; v < orvane::Engine::numVoices; ++v)
         EXPECT_FALSE (h.processor.mainEngine.getVoice (v).active);
     EXPECT_EQ (h.block(), 0.0f);

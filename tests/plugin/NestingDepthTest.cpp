@@ -33,16 +33,16 @@ TEST (NestingDepth, CountsOpenElementsOnly)
 TEST (NestingDepth, ReadsTagsAsTheFrameworkDoes)
 {
     const std::string hiddenDepth[] = {
-        repeated ("<a x=\"/>\">", 5),                        // a self-closing mark inside a value
-        repeated ("<a x='\"/>'>", 5),                        // the other quote inside a value
-        repeated ("<a x=\"</a>\">", 5),                      // a closing tag inside a value
-        repeated ("<a x=\"&amp;/>\">", 5),                   // an entity before the mark
-        "</a></a></a></a></a>" + repeated ("<a>", 5),        // closing tags before any opening one
-        repeated ("<a x=\"&unknown\"/>;\">", 5),             // the reader skips to the next ';'
-        repeated ("<a x=\"&#x\"/>\">", 5),                   // a broken character reference
-        repeated ("<a x <!-- /> -->=\"1\">", 5),             // a comment inside a tag
+        repeated ("<a x=\"/>\">", 5),                               // a self-closing mark inside a value
+        repeated ("<a x='\"/>'>", 5),                               // the other quote inside a value
+        repeated ("<a x=\"</a>\">", 5),                             // a closing tag inside a value
+        repeated ("<a x=\"&amp;/>\">", 5),                          // an entity before the mark
+        "</a></a></a></a></a>" + repeated ("<a>", 5),               // closing tags before any opening one
+        repeated ("<a x=\"&unknown\"/>;\">", 5),                    // the reader skips to the next ';'
+        repeated ("<a x=\"&#x\"/>\">", 5),                          // a broken character reference
+        repeated ("<a x <!-- /> -->=\"1\">", 5),                    // a comment inside a tag
         "<!DOCTYPE r [<!ENTITY e \"<a><a><a><a><a>\">]><r>&e;</r>", // an entity that expands into elements
-        repeated ("<\xc3\xa9 x=\"</a>\">", 5),               // a non-ASCII name
+        repeated ("<\xc3\xa9 x=\"</a>\">", 5),                      // a non-ASCII name
     };
     for (const auto& text : hiddenDepth)
         EXPECT_TRUE (exceeds (text)) << text;

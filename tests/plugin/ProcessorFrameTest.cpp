@@ -30,7 +30,7 @@ TEST (ProcessorFrame, WritesTheParametersIntoTheEngineSettings)
         float value;
     };
     const Case cases[] = { { "volume", -48.0f }, { "routing", 2.0f }, { "polyphony", 16.0f }, { "mode", 1.0f },
-                           { "interp", 1.0f }, { "filter", 0.0f }, { "tune", -12.5f }, { "voicemode", 9.0f } };
+                           { "interp", 1.0f },   { "filter", 0.0f },  { "tune", -12.5f },     { "voicemode", 9.0f } };
     for (const auto& c : cases)
         h.setParameter (c.id, c.value);
     h.block();

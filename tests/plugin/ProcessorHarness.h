@@ -10,8 +10,7 @@ namespace orvane::test
 /** Drives a processor as a host would: prepare, then blocks of MIDI in and audio out. */
 struct ProcessorHarness
 {
-    explicit ProcessorHarness (double sampleRate = 44100.0, int samplesPerBlock = 256)
-        : blockSize (samplesPerBlock)
+    explicit ProcessorHarness (double sampleRate = 44100.0, int samplesPerBlock = 256) : blockSize (samplesPerBlock)
     {
         processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);

@@ -14,7 +14,8 @@ TEST (Utf8Text, TakesOnlyTheShortestFormOfEachCharacter)
     } cases[] = {
         { "ASCII and a NUL", std::string ("a\0b", 3), true },
         { "two, three and four bytes", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB9", true },
-        { "the edges of each length", "\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", true },
+        { "the edges of each length", "\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+          true },
         { "overlong two bytes", "\xC0\xAF", false },
         { "overlong three bytes", "\xE0\x9D\xBA", false },
         { "overlong four bytes", "\xF0\x8F\xBF\xBF", false },
@@ -23,7 +24,10 @@ TEST (Utf8Text, TakesOnlyTheShortestFormOfEachCharacter)
         { "a lead byte that never starts a character", "\xF8\x88\x80\x80\x80", false },
         { "a lone continuation byte", "a\x80", false },
         { "a character cut at the end", "a\xE2\x82", false },
-        { "a character cut by an ASCII byte", "\xE2\x82" "a", false },
+        { "a character cut by an ASCII byte",
+          "\xE2\x82"
+          "a",
+          false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (orvane::isWellFormedUtf8 (c.bytes.data(), c.bytes.size()), c.wellFormed) << c.name;

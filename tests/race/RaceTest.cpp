@@ -130,10 +130,18 @@ TEST (AudioThreadRace, MessageThreadWorkNeverRacesTheAudioThread)
     {
         switch (step % 11)
         {
-            case 0: processor.installImage (step % 22 == 0 ? high : low, "DISK", {}); break;
-            case 1: processor.startAudition (high, step % 16, -1); break;
-            case 2: processor.startAudition (low, 0, step % 2); break;
-            case 3: processor.stopAudition(); break;
+            case 0:
+                processor.installImage (step % 22 == 0 ? high : low, "DISK", {});
+                break;
+            case 1:
+                processor.startAudition (high, step % 16, -1);
+                break;
+            case 2:
+                processor.startAudition (low, 0, step % 2);
+                break;
+            case 3:
+                processor.stopAudition();
+                break;
             case 4:
                 processor.setPartPatch (step % 8, step % 16);
                 processor.setPartChannel (step % 8, step % 17 - 1);
@@ -147,10 +155,18 @@ TEST (AudioThreadRace, MessageThreadWorkNeverRacesTheAudioThread)
                 setParameter (processor, "routing", (float) (step % 3));
                 setParameter (processor, "character", (float) (step % 100));
                 break;
-            case 6: processor.selectPatch (step % 16); break;
-            case 7: processor.getStateInformation (saved); break;
-            case 8: processor.setStateInformation (saved.getData(), (int) saved.getSize()); break;
-            case 9: processor.applyMemoryEdit (setMemo, {}, false); break;
+            case 6:
+                processor.selectPatch (step % 16);
+                break;
+            case 7:
+                processor.getStateInformation (saved);
+                break;
+            case 8:
+                processor.setStateInformation (saved.getData(), (int) saved.getSize());
+                break;
+            case 9:
+                processor.applyMemoryEdit (setMemo, {}, false);
+                break;
             default:
                 // The on-screen keyboard; its lock orders the threads, so only now and then.
                 processor.keyboardState.noteOn (1, 64 + step % 12, 0.8f);
@@ -217,7 +233,8 @@ TEST (IndexThreadRace, ScanRunsWhileTheMessageThreadOpensDecodesAndSearches)
         const auto image = orvane::DiskImage::open (step % 2 == 0 ? cdFile : tree.getChildFile ("folder 1/disk1.img"));
         juce::String error;
         std::string decodeError;
-        juce::ignoreUnused (orvane::memory::SoundMemory::fromImage (image.loadArea (step % 8, error), decodeError, false));
+        juce::ignoreUnused (
+            orvane::memory::SoundMemory::fromImage (image.loadArea (step % 8, error), decodeError, false));
         hits += index.search ("sine", tree.getFullPathName()).size();
         juce::ignoreUnused (index.getFilesDone(), index.isThreadRunning());
 

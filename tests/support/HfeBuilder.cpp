@@ -47,7 +47,9 @@ void put16le (std::vector<uint8_t>& bytes, std::size_t offset, int value)
 }
 } // namespace
 
-MfmWriter::MfmWriter (std::vector<uint8_t>& target) : cells (target) {}
+MfmWriter::MfmWriter (std::vector<uint8_t>& target) : cells (target)
+{
+}
 
 MfmWriter& MfmWriter::byte (uint8_t value)
 {
@@ -98,8 +100,8 @@ MfmWriter& MfmWriter::field (uint8_t mark, const uint8_t* data, std::size_t size
 
 MfmWriter& MfmWriter::idField (int cylinder, int head, int sector, int sizeCode)
 {
-    const uint8_t id[] = { static_cast<uint8_t> (cylinder), static_cast<uint8_t> (head),
-                           static_cast<uint8_t> (sector), static_cast<uint8_t> (sizeCode) };
+    const uint8_t id[] = { static_cast<uint8_t> (cylinder), static_cast<uint8_t> (head), static_cast<uint8_t> (sector),
+                           static_cast<uint8_t> (sizeCode) };
     return field (idMark, id, sizeof (id));
 }
 
@@ -130,7 +132,8 @@ HfeBuilder HfeBuilder::fromImage (const std::vector<uint8_t>& image, const std::
             {
                 const int index = (cylinder * heads + head) * sectorsPerTrack + sector - 1;
                 if (! keep || keep (index))
-                    writer.sector (cylinder, head, sector, image.data() + static_cast<std::size_t> (index) * sectorSize);
+                    writer.sector (cylinder, head, sector,
+                                   image.data() + static_cast<std::size_t> (index) * sectorSize);
             }
         }
     }

@@ -21,7 +21,8 @@ int blockInk (const ui::LcdCanvas& canvas, int x, int y, bool lit, int scale)
 }
 
 /** The glyph rows of the cell at (x, y); false when a block is not uniform. */
-bool readRows (const ui::LcdCanvas& canvas, int x, int y, bool lit, int scale, std::array<std::uint8_t, ui::lcdGlyphRows>& rows)
+bool readRows (const ui::LcdCanvas& canvas, int x, int y, bool lit, int scale,
+               std::array<std::uint8_t, ui::lcdGlyphRows>& rows)
 {
     for (int i = 0; i < ui::lcdGlyphRows; ++i)
     {

@@ -14,10 +14,10 @@ void clearProxyVariables()
 } // namespace
 
 LoopbackHttpServer::LoopbackHttpServer (Mode serverMode, int statusCode, const juce::String& bodyText)
-    : juce::Thread ("Loopback HTTP")
-    , mode (serverMode)
-    , status (statusCode)
-    , body (bodyText.toRawUTF8(), bodyText.getNumBytesAsUTF8())
+    : juce::Thread ("Loopback HTTP"),
+      mode (serverMode),
+      status (statusCode),
+      body (bodyText.toRawUTF8(), bodyText.getNumBytesAsUTF8())
 {
     clearProxyVariables();
     const bool listening = listener.createListener (0, "127.0.0.1");

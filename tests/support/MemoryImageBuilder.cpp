@@ -8,94 +8,93 @@ namespace orvane::test
 
 namespace
 {
-    constexpr int machineTypeOffset = 0x04;
-    constexpr int romToneRecords = 0xD800;
-    constexpr int romToneDirectory = 0xF800;
-    constexpr int patchRecords = 0xFC00;
-    constexpr int partChannels = 0x10C11;
-    constexpr int partPatches = 0x10C19;
-    constexpr int partLevels = 0x10C2B;
-    constexpr int memoHead = 0x10C33;  // characters 0..11 in order
-    constexpr int memoLines = 0x10C3F; // characters 12..59, four lines of 12 stored column by column
-    constexpr int memoLength = 60;
-    constexpr int toneRecords = 0x10E00;
-    constexpr int toneDirectory = 0x11E00;
-    constexpr int waveBankA = 0x12000;
-    constexpr int waveBankBytes = 0x51000;
+constexpr int machineTypeOffset = 0x04;
+constexpr int romToneRecords = 0xD800;
+constexpr int romToneDirectory = 0xF800;
+constexpr int patchRecords = 0xFC00;
+constexpr int partChannels = 0x10C11;
+constexpr int partPatches = 0x10C19;
+constexpr int partLevels = 0x10C2B;
+constexpr int memoHead = 0x10C33;  // characters 0..11 in order
+constexpr int memoLines = 0x10C3F; // characters 12..59, four lines of 12 stored column by column
+constexpr int memoLength = 60;
+constexpr int toneRecords = 0x10E00;
+constexpr int toneDirectory = 0x11E00;
+constexpr int waveBankA = 0x12000;
+constexpr int waveBankBytes = 0x51000;
 
-    constexpr int patchSize = 256;
-    constexpr int toneSize = 128;
-    constexpr int directoryEntrySize = 16;
+constexpr int patchSize = 256;
+constexpr int toneSize = 128;
+constexpr int directoryEntrySize = 16;
 
-    // Patch record fields
-    constexpr int patchName = 0x00;
-    constexpr int patchNameLength = 12;
-    constexpr int patchBend = 0x0C;
-    constexpr int patchPressureDepth = 0x0E;
-    constexpr int patchStructure = 0x0F;
-    constexpr int patchVelocitySwitch = 0x10;
-    constexpr int patchKeymapA = 0x11;
-    constexpr int patchKeymapB = 0x7E;
-    constexpr int keymapLength = 109;
-    constexpr int lowestKey = 12;
-    constexpr int patchOctave = 0xEC;
-    constexpr int patchLevel = 0xED;
-    constexpr int patchDetune = 0xEF;
-    constexpr int patchMixSensitivity = 0xF0;
-    constexpr int patchPressureAssign = 0xF1;
-    constexpr int patchRetrigger = 0xF2;
-    constexpr int patchOutput = 0xF3;
+// Patch record fields
+constexpr int patchName = 0x00;
+constexpr int patchNameLength = 12;
+constexpr int patchBend = 0x0C;
+constexpr int patchPressureDepth = 0x0E;
+constexpr int patchStructure = 0x0F;
+constexpr int patchVelocitySwitch = 0x10;
+constexpr int patchKeymapA = 0x11;
+constexpr int patchKeymapB = 0x7E;
+constexpr int keymapLength = 109;
+constexpr int lowestKey = 12;
+constexpr int patchOctave = 0xEC;
+constexpr int patchLevel = 0xED;
+constexpr int patchDetune = 0xEF;
+constexpr int patchMixSensitivity = 0xF0;
+constexpr int patchPressureAssign = 0xF1;
+constexpr int patchRetrigger = 0xF2;
+constexpr int patchOutput = 0xF3;
 
-    // Tone record fields
-    constexpr int toneName = 0x00;
-    constexpr int toneNameLength = 8;
-    constexpr int toneOutput = 0x08;
-    constexpr int toneSource = 0x09;
-    constexpr int toneSubFlag = 0x0A;
-    constexpr int toneRate = 0x0B;
-    constexpr int toneRootKey = 0x0C;
-    constexpr int toneBank = 0x0D;
-    constexpr int toneFirstBlock = 0x0E;
-    constexpr int toneBlockCount = 0x0F;
-    constexpr int toneStart = 0x10;
-    constexpr int toneEnd = 0x13;
-    constexpr int toneLoop = 0x16;
-    constexpr int toneLoopMode = 0x19;
-    constexpr int toneLfoLevel = 0x1A;
-    constexpr int toneLfoRate = 0x1C;
-    constexpr int toneLfoDelay = 0x1E;
-    constexpr int toneLfoPitch = 0x21;
-    constexpr int toneCoarse = 0x24;
-    constexpr int toneFine = 0x25;
-    constexpr int toneCutoff = 0x26;
-    constexpr int toneResonance = 0x27;
-    constexpr int toneFilterKeyFollow = 0x28;
-    constexpr int toneLfoFilter = 0x2A;
-    constexpr int toneFilterEnvDepth = 0x2B;
-    constexpr int toneFilterEnvInvert = 0x2C;
-    constexpr int toneFilterSwitch = 0x31;
-    constexpr int toneBender = 0x32;
-    constexpr int toneAmpSustain = 0x33; // then end point, then 8 (level, rate) pairs
-    constexpr int toneEnvKeyTime = 0x46;
-    constexpr int toneLevel = 0x47;
-    constexpr int toneEnvVelocityTime = 0x48;
-    constexpr int toneVelocityCurve = 0x59;
-    constexpr int toneKeyFollow = 0x69;
-    constexpr int toneFilterSustain = 0x6B;
-    constexpr int tonePressureSwitch = 0x7C;
+// Tone record fields
+constexpr int toneName = 0x00;
+constexpr int toneNameLength = 8;
+constexpr int toneOutput = 0x08;
+constexpr int toneSource = 0x09;
+constexpr int toneSubFlag = 0x0A;
+constexpr int toneRate = 0x0B;
+constexpr int toneRootKey = 0x0C;
+constexpr int toneBank = 0x0D;
+constexpr int toneFirstBlock = 0x0E;
+constexpr int toneBlockCount = 0x0F;
+constexpr int toneStart = 0x10;
+constexpr int toneEnd = 0x13;
+constexpr int toneLoop = 0x16;
+constexpr int toneLoopMode = 0x19;
+constexpr int toneLfoLevel = 0x1A;
+constexpr int toneLfoRate = 0x1C;
+constexpr int toneLfoDelay = 0x1E;
+constexpr int toneLfoPitch = 0x21;
+constexpr int toneCoarse = 0x24;
+constexpr int toneFine = 0x25;
+constexpr int toneCutoff = 0x26;
+constexpr int toneResonance = 0x27;
+constexpr int toneFilterKeyFollow = 0x28;
+constexpr int toneLfoFilter = 0x2A;
+constexpr int toneFilterEnvDepth = 0x2B;
+constexpr int toneFilterEnvInvert = 0x2C;
+constexpr int toneFilterSwitch = 0x31;
+constexpr int toneBender = 0x32;
+constexpr int toneAmpSustain = 0x33; // then end point, then 8 (level, rate) pairs
+constexpr int toneEnvKeyTime = 0x46;
+constexpr int toneLevel = 0x47;
+constexpr int toneEnvVelocityTime = 0x48;
+constexpr int toneVelocityCurve = 0x59;
+constexpr int toneKeyFollow = 0x69;
+constexpr int toneFilterSustain = 0x6B;
+constexpr int tonePressureSwitch = 0x7C;
 
-    constexpr double twoPi = 6.283185307179586;
+constexpr double twoPi = 6.283185307179586;
 
-    void writeText (std::vector<uint8_t>& bytes, int offset, const std::string& text, int width)
-    {
-        for (int i = 0; i < width; ++i)
-            bytes[(size_t) (offset + i)] = (uint8_t) (i < (int) text.size() ? text[(size_t) i] : ' ');
-    }
+void writeText (std::vector<uint8_t>& bytes, int offset, const std::string& text, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes[(size_t) (offset + i)] = (uint8_t) (i < (int) text.size() ? text[(size_t) i] : ' ');
+}
 } // namespace
 
 //==============================================================================
-MemoryImageBuilder::PatchWriter::PatchWriter (MemoryImageBuilder& o, int recordOffset)
-    : owner (o), base (recordOffset)
+MemoryImageBuilder::PatchWriter::PatchWriter (MemoryImageBuilder& o, int recordOffset) : owner (o), base (recordOffset)
 {
 }
 
@@ -111,22 +110,67 @@ MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::name (const st
     return *this;
 }
 
-MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::bendRange (int v) { return byte (patchBend, v); }
-MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::pressureDepth (int v) { return byte (patchPressureDepth, v); }
-MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::structure (int v) { return byte (patchStructure, v); }
-MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::velocitySwitch (int v) { return byte (patchVelocitySwitch, v); }
-MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::octave (int v) { return byte (patchOctave, v); }
-MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::level (int v) { return byte (patchLevel, v); }
-MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::detune (int v) { return byte (patchDetune, v); }
-MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::mixSensitivity (int v) { return byte (patchMixSensitivity, v); }
-MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::pressureAssign (int v) { return byte (patchPressureAssign, v); }
-MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::retrigger (bool on) { return byte (patchRetrigger, on ? 1 : 0); }
-MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::outputAssign (int v) { return byte (patchOutput, v); }
+MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::bendRange (int v)
+{
+    return byte (patchBend, v);
+}
+MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::pressureDepth (int v)
+{
+    return byte (patchPressureDepth, v);
+}
+MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::structure (int v)
+{
+    return byte (patchStructure, v);
+}
+MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::velocitySwitch (int v)
+{
+    return byte (patchVelocitySwitch, v);
+}
+MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::octave (int v)
+{
+    return byte (patchOctave, v);
+}
+MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::level (int v)
+{
+    return byte (patchLevel, v);
+}
+MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::detune (int v)
+{
+    return byte (patchDetune, v);
+}
+MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::mixSensitivity (int v)
+{
+    return byte (patchMixSensitivity, v);
+}
+MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::pressureAssign (int v)
+{
+    return byte (patchPressureAssign, v);
+}
+MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::retrigger (bool on)
+{
+    return byte (patchRetrigger, on ? 1 : 0);
+}
+MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::outputAssign (int v)
+{
+    return byte (patchOutput, v);
+}
 
-MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::mapA (int tone) { return map (patchKeymapA, lowestKey, lowestKey + keymapLength - 1, tone); }
-MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::mapA (int lo, int hi, int tone) { return map (patchKeymapA, lo, hi, tone); }
-MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::mapB (int tone) { return map (patchKeymapB, lowestKey, lowestKey + keymapLength - 1, tone); }
-MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::mapB (int lo, int hi, int tone) { return map (patchKeymapB, lo, hi, tone); }
+MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::mapA (int tone)
+{
+    return map (patchKeymapA, lowestKey, lowestKey + keymapLength - 1, tone);
+}
+MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::mapA (int lo, int hi, int tone)
+{
+    return map (patchKeymapA, lo, hi, tone);
+}
+MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::mapB (int tone)
+{
+    return map (patchKeymapB, lowestKey, lowestKey + keymapLength - 1, tone);
+}
+MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::mapB (int lo, int hi, int tone)
+{
+    return map (patchKeymapB, lo, hi, tone);
+}
 
 MemoryImageBuilder::PatchWriter& MemoryImageBuilder::PatchWriter::map (int keymapOffset, int lo, int hi, int tone)
 {
@@ -156,9 +200,15 @@ MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::set24 (int offse
     return set (offset + 2, value);
 }
 
-int MemoryImageBuilder::ToneWriter::get (int offset) const { return owner.peek (base + offset); }
+int MemoryImageBuilder::ToneWriter::get (int offset) const
+{
+    return owner.peek (base + offset);
+}
 
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::byte (int offset, int value) { return set (offset, value); }
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::byte (int offset, int value)
+{
+    return set (offset, value);
+}
 
 MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::record (const std::vector<uint8_t>& bytes)
 {
@@ -174,33 +224,114 @@ MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::name (const std:
     return *this;
 }
 
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::outputAssign (int v) { return set (toneOutput, v); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::sourceTone (int v) { return set (toneSource, v); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::subToneFlag (int v) { return set (toneSubFlag, v); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::sampleRate (int hz) { return set (toneRate, hz == 15000 ? 1 : 0); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::rateByte (int v) { return set (toneRate, v); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::rootKey (int v) { return set (toneRootKey, v); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::loopMode (int v) { return set (toneLoopMode, v); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::lfoLevelDepth (int v) { return set (toneLfoLevel, v); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::lfoRate (int v) { return set (toneLfoRate, v); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::lfoDelay (int v) { return set (toneLfoDelay, v); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::lfoPitchDepth (int v) { return set (toneLfoPitch, v); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::coarseTune (int v) { return set (toneCoarse, v); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::fineTune (int v) { return set (toneFine, v); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::cutoff (int v) { return set (toneCutoff, v); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::resonance (int v) { return set (toneResonance, v); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::filterKeyFollow (int v) { return set (toneFilterKeyFollow, v); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::lfoFilterDepth (int v) { return set (toneLfoFilter, v); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::filterEnvDepth (int v) { return set (toneFilterEnvDepth, v); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::filterEnvInvert (bool on) { return set (toneFilterEnvInvert, on ? 1 : 0); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::filterSwitch (bool on) { return set (toneFilterSwitch, on ? 1 : 0); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::benderSwitch (bool on) { return set (toneBender, on ? 1 : 0); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::envKeyTime (int v) { return set (toneEnvKeyTime, v); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::level (int v) { return set (toneLevel, v); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::envVelocityTime (int v) { return set (toneEnvVelocityTime, v); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::velocityCurve (int v) { return set (toneVelocityCurve, v); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::keyFollow (bool on) { return set (toneKeyFollow, on ? 1 : 0); }
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::pressureSwitch (bool on) { return set (tonePressureSwitch, on ? 1 : 0); }
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::outputAssign (int v)
+{
+    return set (toneOutput, v);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::sourceTone (int v)
+{
+    return set (toneSource, v);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::subToneFlag (int v)
+{
+    return set (toneSubFlag, v);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::sampleRate (int hz)
+{
+    return set (toneRate, hz == 15000 ? 1 : 0);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::rateByte (int v)
+{
+    return set (toneRate, v);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::rootKey (int v)
+{
+    return set (toneRootKey, v);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::loopMode (int v)
+{
+    return set (toneLoopMode, v);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::lfoLevelDepth (int v)
+{
+    return set (toneLfoLevel, v);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::lfoRate (int v)
+{
+    return set (toneLfoRate, v);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::lfoDelay (int v)
+{
+    return set (toneLfoDelay, v);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::lfoPitchDepth (int v)
+{
+    return set (toneLfoPitch, v);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::coarseTune (int v)
+{
+    return set (toneCoarse, v);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::fineTune (int v)
+{
+    return set (toneFine, v);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::cutoff (int v)
+{
+    return set (toneCutoff, v);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::resonance (int v)
+{
+    return set (toneResonance, v);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::filterKeyFollow (int v)
+{
+    return set (toneFilterKeyFollow, v);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::lfoFilterDepth (int v)
+{
+    return set (toneLfoFilter, v);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::filterEnvDepth (int v)
+{
+    return set (toneFilterEnvDepth, v);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::filterEnvInvert (bool on)
+{
+    return set (toneFilterEnvInvert, on ? 1 : 0);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::filterSwitch (bool on)
+{
+    return set (toneFilterSwitch, on ? 1 : 0);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::benderSwitch (bool on)
+{
+    return set (toneBender, on ? 1 : 0);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::envKeyTime (int v)
+{
+    return set (toneEnvKeyTime, v);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::level (int v)
+{
+    return set (toneLevel, v);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::envVelocityTime (int v)
+{
+    return set (toneEnvVelocityTime, v);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::velocityCurve (int v)
+{
+    return set (toneVelocityCurve, v);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::keyFollow (bool on)
+{
+    return set (toneKeyFollow, on ? 1 : 0);
+}
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::pressureSwitch (bool on)
+{
+    return set (tonePressureSwitch, on ? 1 : 0);
+}
 
 MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::blocks (int bank, int firstBlock, int blockCount)
 {
@@ -221,10 +352,13 @@ MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::subToneOf (int s
     const int sourceBase = toneOffset (source);
     set (toneSubFlag, 1);
     set (toneSource, source);
-    return blocks (owner.peek (sourceBase + toneBank), owner.peek (sourceBase + toneFirstBlock), owner.peek (sourceBase + toneBlockCount));
+    return blocks (owner.peek (sourceBase + toneBank), owner.peek (sourceBase + toneFirstBlock),
+                   owner.peek (sourceBase + toneBlockCount));
 }
 
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::envelope (int sustainOffset, const std::vector<LevelRate>& envPoints, int sustainPoint, int endPoint)
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::envelope (int sustainOffset,
+                                                                          const std::vector<LevelRate>& envPoints,
+                                                                          int sustainPoint, int endPoint)
 {
     set (sustainOffset, sustainPoint);
     set (sustainOffset + 1, endPoint);
@@ -237,12 +371,14 @@ MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::envelope (int su
     return *this;
 }
 
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::ampEnvelope (const std::vector<LevelRate>& p, int sustainPoint, int endPoint)
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::ampEnvelope (const std::vector<LevelRate>& p,
+                                                                             int sustainPoint, int endPoint)
 {
     return envelope (toneAmpSustain, p, sustainPoint, endPoint);
 }
 
-MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::filterEnvelope (const std::vector<LevelRate>& p, int sustainPoint, int endPoint)
+MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::filterEnvelope (const std::vector<LevelRate>& p,
+                                                                                int sustainPoint, int endPoint)
 {
     return envelope (toneFilterSustain, p, sustainPoint, endPoint);
 }
@@ -285,8 +421,7 @@ MemoryImageBuilder::ToneWriter& MemoryImageBuilder::ToneWriter::ramp (float from
 }
 
 //==============================================================================
-MemoryImageBuilder::MemoryImageBuilder()
-    : bytes ((size_t) imageSize, 0)
+MemoryImageBuilder::MemoryImageBuilder() : bytes ((size_t) imageSize, 0)
 {
     machine (Machine::W30);
 }
@@ -313,30 +448,35 @@ MemoryImageBuilder::PatchWriter MemoryImageBuilder::patch (int p)
         patchesWritten.set ((size_t) p);
         for (int i = 0; i < patchSize; ++i)
             poke (patchOffset (p) + i, 0);
-        writer.name ("PATCH" + std::to_string (p)).bendRange (2).velocitySwitch (64).mapA (0xFF).mapB (0xFF).level (127);
+        writer.name ("PATCH" + std::to_string (p))
+            .bendRange (2)
+            .velocitySwitch (64)
+            .mapA (0xFF)
+            .mapB (0xFF)
+            .level (127);
     }
     return writer;
 }
 
 namespace
 {
-    void writeDefaultTone (MemoryImageBuilder::ToneWriter& writer, const std::string& name)
-    {
-        const std::vector<MemoryImageBuilder::LevelRate> riseAndSustain { { 127, 127 }, { 0, 96 } };
-        writer.record ({})
-            .name (name)
-            .blocks (0, 0, 1)
-            .rootKey (60)
-            .points (0, MemoryImageBuilder::samplesPerBlock - 1, 0)
-            .loopMode (0)
-            .level (127)
-            .cutoff (127)
-            .velocityCurve (2)
-            .keyFollow (true)
-            .benderSwitch (true)
-            .ampEnvelope (riseAndSustain, 0, 1)
-            .filterEnvelope (riseAndSustain, 0, 1);
-    }
+void writeDefaultTone (MemoryImageBuilder::ToneWriter& writer, const std::string& name)
+{
+    const std::vector<MemoryImageBuilder::LevelRate> riseAndSustain { { 127, 127 }, { 0, 96 } };
+    writer.record ({})
+        .name (name)
+        .blocks (0, 0, 1)
+        .rootKey (60)
+        .points (0, MemoryImageBuilder::samplesPerBlock - 1, 0)
+        .loopMode (0)
+        .level (127)
+        .cutoff (127)
+        .velocityCurve (2)
+        .keyFollow (true)
+        .benderSwitch (true)
+        .ampEnvelope (riseAndSustain, 0, 1)
+        .filterEnvelope (riseAndSustain, 0, 1);
+}
 } // namespace
 
 MemoryImageBuilder::ToneWriter MemoryImageBuilder::tone (int t)
@@ -399,14 +539,17 @@ MemoryImageBuilder& MemoryImageBuilder::waveSamples (int bank, int firstSample, 
     return *this;
 }
 
-MemoryImageBuilder& MemoryImageBuilder::sine (int bank, int firstBlock, int blockCount, double periodSamples, float amplitude)
+MemoryImageBuilder& MemoryImageBuilder::sine (int bank, int firstBlock, int blockCount, double periodSamples,
+                                              float amplitude)
 {
-    return waveSamples (bank, firstBlock * samplesPerBlock, sineValues (blockCount * samplesPerBlock, periodSamples, amplitude));
+    return waveSamples (bank, firstBlock * samplesPerBlock,
+                        sineValues (blockCount * samplesPerBlock, periodSamples, amplitude));
 }
 
 MemoryImageBuilder& MemoryImageBuilder::dc (int bank, int firstBlock, int blockCount, float value)
 {
-    return waveSamples (bank, firstBlock * samplesPerBlock, std::vector<float> ((size_t) (blockCount * samplesPerBlock), value));
+    return waveSamples (bank, firstBlock * samplesPerBlock,
+                        std::vector<float> ((size_t) (blockCount * samplesPerBlock), value));
 }
 
 MemoryImageBuilder& MemoryImageBuilder::ramp (int bank, int firstBlock, int blockCount, float from, float to)
@@ -426,11 +569,23 @@ MemoryImageBuilder& MemoryImageBuilder::poke (int offset, const std::vector<uint
     return *this;
 }
 
-uint8_t MemoryImageBuilder::peek (int offset) const { return bytes[(size_t) offset]; }
+uint8_t MemoryImageBuilder::peek (int offset) const
+{
+    return bytes[(size_t) offset];
+}
 
-int MemoryImageBuilder::patchOffset (int p) { return patchRecords + patchSize * p; }
-int MemoryImageBuilder::toneOffset (int t) { return toneRecords + toneSize * t; }
-int MemoryImageBuilder::romToneOffset (int i) { return romToneRecords + toneSize * i; }
+int MemoryImageBuilder::patchOffset (int p)
+{
+    return patchRecords + patchSize * p;
+}
+int MemoryImageBuilder::toneOffset (int t)
+{
+    return toneRecords + toneSize * t;
+}
+int MemoryImageBuilder::romToneOffset (int i)
+{
+    return romToneRecords + toneSize * i;
+}
 
 int MemoryImageBuilder::memoCharOffset (int i)
 {

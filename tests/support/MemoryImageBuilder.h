@@ -49,7 +49,7 @@ public:
         PatchWriter& pressureDepth (int depth);
         PatchWriter& structure (int structure); // 0 A only, 1 velocity switch, 2 crossfade, 3 mix, 4 unison
         PatchWriter& velocitySwitch (int threshold);
-        PatchWriter& mapA (int tone);                // all 109 keys
+        PatchWriter& mapA (int tone);                 // all 109 keys
         PatchWriter& mapA (int lo, int hi, int tone); // MIDI keys lo..hi (12..120), inclusive
         PatchWriter& mapB (int tone);
         PatchWriter& mapB (int lo, int hi, int tone);
@@ -59,7 +59,7 @@ public:
         PatchWriter& mixSensitivity (int sensitivity);
         PatchWriter& pressureAssign (int assign); // 0 vibrato, 1 level, 2 pitch up, 3 pitch down, 4 cutoff
         PatchWriter& retrigger (bool on);
-        PatchWriter& outputAssign (int assign); // 0..7 an output pair, 8 each tone's own
+        PatchWriter& outputAssign (int assign);    // 0..7 an output pair, 8 each tone's own
         PatchWriter& byte (int offset, int value); // raw byte of the 256-byte record
 
     private:
@@ -112,7 +112,7 @@ public:
         ToneWriter& filterEnvelope (const std::vector<LevelRate>& points, int sustainPoint, int endPoint);
         /** Byte 0x7C: also the filter envelope's eighth rate, so set it after filterEnvelope. */
         ToneWriter& pressureSwitch (bool on);
-        ToneWriter& byte (int offset, int value);              // raw byte of the 128-byte record
+        ToneWriter& byte (int offset, int value);               // raw byte of the 128-byte record
         ToneWriter& record (const std::vector<uint8_t>& bytes); // raw record, zero padded to 128
 
         /** Waves written into this tone's own span (bank, first block, block count as recorded). */

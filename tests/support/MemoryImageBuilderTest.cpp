@@ -19,8 +19,11 @@ TEST (MemoryImageBuilder, KeepsToneDirectoriesInStep)
 
     const auto& image = b.image();
     for (int t : { 3, 7, 9 })
-        EXPECT_EQ (0, std::memcmp (&image[(size_t) layout::toneDirectoryOffset (t)], &image[(size_t) layout::toneOffset (t)], 16)) << t;
-    EXPECT_EQ (0, std::memcmp (&image[(size_t) layout::romToneDirectoryOffset (5)], &image[(size_t) layout::romToneOffset (5)], 16));
+        EXPECT_EQ (0, std::memcmp (&image[(size_t) layout::toneDirectoryOffset (t)],
+                                   &image[(size_t) layout::toneOffset (t)], 16))
+            << t;
+    EXPECT_EQ (0, std::memcmp (&image[(size_t) layout::romToneDirectoryOffset (5)],
+                               &image[(size_t) layout::romToneOffset (5)], 16));
 
     const uint8_t* sub = &image[(size_t) layout::toneOffset (7)];
     EXPECT_EQ (sub[layout::toneByte::subTone], 1);

@@ -16,7 +16,13 @@ namespace orvane::test
 inline void runOrGiveUp (const std::function<void()>& call)
 {
     std::promise<void> done;
-    std::thread ([&] { call(); done.set_value(); }).detach();
+    std::thread (
+        [&]
+        {
+            call();
+            done.set_value();
+        })
+        .detach();
     if (done.get_future().wait_for (std::chrono::seconds (5)) != std::future_status::ready)
     {
         ADD_FAILURE() << "the call did not return";

@@ -10,39 +10,39 @@ namespace orvane::test
 
 namespace
 {
-    constexpr const char* volumeHeader = "* ROLAND S-550 *";
+constexpr const char* volumeHeader = "* ROLAND S-550 *";
 
-    constexpr std::size_t firstEntry = 0x200;
-    constexpr std::size_t entryBytes = 64;
-    constexpr std::size_t entryDescription = 12;
-    constexpr std::size_t entryStart = 48;
-    constexpr std::size_t entrySize = 52;
-    constexpr std::size_t entryMarker = 56;
-    constexpr std::size_t entryVolume = 57;
-    constexpr std::size_t volumeNames = 0x1E000;
-    constexpr std::size_t volumeNameBytes = 32;
+constexpr std::size_t firstEntry = 0x200;
+constexpr std::size_t entryBytes = 64;
+constexpr std::size_t entryDescription = 12;
+constexpr std::size_t entryStart = 48;
+constexpr std::size_t entrySize = 52;
+constexpr std::size_t entryMarker = 56;
+constexpr std::size_t entryVolume = 57;
+constexpr std::size_t volumeNames = 0x1E000;
+constexpr std::size_t volumeNameBytes = 32;
 
-    namespace layout = memory::layout;
-    constexpr std::size_t samplePairs = layout::samplesPerBank; // both banks, two samples per 3 bytes
+namespace layout = memory::layout;
+constexpr std::size_t samplePairs = layout::samplesPerBank; // both banks, two samples per 3 bytes
 
-    constexpr int cdDataBytes = 2048;
+constexpr int cdDataBytes = 2048;
 
-    struct LayoutField
-    {
-        const char* id;
-        uint32_t payload;
-        std::size_t dataOffsetAt; // from the first byte of the id
-        bool dataOffsetIs64;
-        std::size_t sectorFieldAt;
-        bool sectorFieldIs16;
-    };
+struct LayoutField
+{
+    const char* id;
+    uint32_t payload;
+    std::size_t dataOffsetAt; // from the first byte of the id
+    bool dataOffsetIs64;
+    std::size_t sectorFieldAt;
+    bool sectorFieldIs16;
+};
 
-    constexpr LayoutField layoutFields[] = {
-        { "DAOX", 64, 56, true, 42, true },
-        { "DAOI", 52, 52, false, 42, true },
-        { "ETN2", 32, 8, true, 24, false },
-        { "ETNF", 20, 8, false, 16, false },
-    };
+constexpr LayoutField layoutFields[] = {
+    { "DAOX", 64, 56, true, 42, true },
+    { "DAOI", 52, 52, false, 42, true },
+    { "ETN2", 32, 8, true, 24, false },
+    { "ETNF", 20, 8, false, 16, false },
+};
 } // namespace
 
 VolumeImageBuilder::VolumeImageBuilder() : bytes (directoryBytes, 0)

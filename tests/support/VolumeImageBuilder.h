@@ -22,7 +22,7 @@ namespace orvane::test
 class VolumeImageBuilder
 {
 public:
-    static constexpr int sectorBytes = 512;         // the unit of entry start and size
+    static constexpr int sectorBytes = 512; // the unit of entry start and size
     static constexpr int directoryBytes = 0x1E800;
     static constexpr uint32_t firstDataSector = directoryBytes / sectorBytes;
     static constexpr uint32_t areaSectors = 1746;
@@ -42,7 +42,7 @@ public:
     VolumeImageBuilder();
 
     VolumeImageBuilder& volumeName (int v, const std::string& name); // 32 characters
-    VolumeImageBuilder& area (int slot, const Entry& entry);          // slot 0..1911
+    VolumeImageBuilder& area (int slot, const Entry& entry);         // slot 0..1911
     /** Bytes placed at a 512-byte sector; the volume grows to hold them. */
     VolumeImageBuilder& areaData (uint32_t startSector, const std::vector<uint8_t>& data);
 

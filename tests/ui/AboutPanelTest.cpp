@@ -50,8 +50,8 @@ TEST_F (AboutPanelTest, InfoScreenShowsVersionBuildFormatAndBadges)
         int wrapperType;
         const char* format;
     };
-    for (const auto& c : { Case { 2, "FORMAT VST3" }, Case { 0, "FORMAT DEV" }, Case { 8, "FORMAT LV2" },
-                           Case { 9, "FORMAT" } })
+    for (const auto& c :
+         { Case { 2, "FORMAT VST3" }, Case { 0, "FORMAT DEV" }, Case { 8, "FORMAT LV2" }, Case { 9, "FORMAT" } })
     {
         SCOPED_TRACE (c.wrapperType);
         AboutPanel panel (static_cast<juce::AudioProcessor::WrapperType> (c.wrapperType));
@@ -65,7 +65,8 @@ TEST_F (AboutPanelTest, InfoScreenShowsVersionBuildFormatAndBadges)
         EXPECT_EQ (LcdTextReader (canvas, true, 2).read (2, 14, 13), "VERSION 0.3.0");
 
         const auto built = LcdTextReader (canvas).read (2, 32, 18);
-        EXPECT_TRUE (std::regex_match (built.toStdString(), std::regex ("BUILT [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}")))
+        EXPECT_TRUE (
+            std::regex_match (built.toStdString(), std::regex ("BUILT [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}")))
             << built;
 
         for (int x = 0; x < 240; ++x)
@@ -92,7 +93,9 @@ TEST_F (AboutPanelTest, ShowTakesTheUpdateLinkFromTheChecker)
         { "0.3.1", longNotes, "Version 0.3.1 is available: download", tip + "\n" + longNotes.trim() },
         { "0.3.2", "", "Version 0.3.2 is available: download", tip },
         // Controls become blanks; overrides, isolates and marks go.
-        { "0.3.1", u ("Caf\xc3\xa9\n\tfixes\x1b[2J \xe2\x80\xae" "evil\xe2\x80\xac \xe2\x81\xa6x\xe2\x81\xa9\xe2\x80\x8f\xc2\x85"),
+        { "0.3.1",
+          u ("Caf\xc3\xa9\n\tfixes\x1b[2J \xe2\x80\xae"
+             "evil\xe2\x80\xac \xe2\x81\xa6x\xe2\x81\xa9\xe2\x80\x8f\xc2\x85"),
           "Version 0.3.1 is available: download", tip + u ("\nCaf\xc3\xa9  fixes [2J evil x") },
         { "0.3.1234567890123456789", "", u ("Version 0.3.1234567\xe2\x80\xa6 is available: download"), tip },
     };
@@ -125,9 +128,9 @@ TEST_F (AboutPanelTest, EscapeAloneHides)
         juce::ModifierKeys modifiers;
         bool hides;
     };
-    for (const auto& c : { Case { {}, true }, Case { juce::ModifierKeys::shiftModifier, false },
-                           Case { juce::ModifierKeys::ctrlModifier, false },
-                           Case { juce::ModifierKeys::altModifier, false } })
+    for (const auto& c :
+         { Case { {}, true }, Case { juce::ModifierKeys::shiftModifier, false },
+           Case { juce::ModifierKeys::ctrlModifier, false }, Case { juce::ModifierKeys::altModifier, false } })
     {
         about.setVisible (true);
         EXPECT_EQ (about.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, c.modifiers, 0)), c.hides);
@@ -146,9 +149,9 @@ TEST_F (AboutPanelTest, ClickOutsideTheCardOrOnCloseHides)
         bool hides;
     };
     // The card spans x 200 to 739 and y 160 to 539.
-    for (const auto& c : { Case { { 199.0f, 300.0f }, true }, Case { { 200.0f, 160.0f }, false },
-                           Case { { 739.0f, 539.0f }, false }, Case { { 740.0f, 300.0f }, true },
-                           Case { { 300.0f, 540.0f }, true } })
+    for (const auto& c :
+         { Case { { 199.0f, 300.0f }, true }, Case { { 200.0f, 160.0f }, false }, Case { { 739.0f, 539.0f }, false },
+           Case { { 740.0f, 300.0f }, true }, Case { { 300.0f, 540.0f }, true } })
     {
         about.setVisible (true);
         about.mouseDown (orvane::test::mouseEventAt (about, c.position));

@@ -8,7 +8,11 @@
 
 TEST (HardwareKnob, LaysTheSliderOutBelowTheValueRow)
 {
-    struct Case { int width, height; juce::Rectangle<int> slider; };
+    struct Case
+    {
+        int width, height;
+        juce::Rectangle<int> slider;
+    };
     for (auto c : { Case { 68, 104, { 12, 26, 44, 44 } }, Case { 69, 104, { 12, 26, 44, 44 } },
                     Case { 100, 136, { 12, 26, 76, 76 } }, Case { 20, 60, { 12, 26, 0, 0 } } })
     {
@@ -44,11 +48,17 @@ TEST (HardwareKnob, TicksAreLongAtTheEndsAndTheMiddle)
     {
         const auto a = juce::degreesToRadians (degrees);
         const juce::Point<float> p { 34.0f + std::sin (a) * radius, 48.0f - std::cos (a) * radius };
-        return uitest::maxRed (image, juce::Rectangle<int> (juce::roundToInt (p.x * scale) - 1, juce::roundToInt (p.y * scale) - 1, 3, 3)) > 0xA0;
+        return uitest::maxRed (image, juce::Rectangle<int> (juce::roundToInt (p.x * scale) - 1,
+                                                            juce::roundToInt (p.y * scale) - 1, 3, 3))
+               > 0xA0;
     };
 
     // Upper ticks only: the lower ones sit inside the slider's shadow.
-    struct Case { float degrees; bool longTick; };
+    struct Case
+    {
+        float degrees;
+        bool longTick;
+    };
     for (auto c : { Case { 0.0f, true }, Case { -27.0f, false }, Case { 27.0f, false } })
     {
         EXPECT_TRUE (brightAt (c.degrees, 27.0f)) << c.degrees;

@@ -19,7 +19,11 @@ int highlightRow (const juce::Image& image, int x)
 
 TEST (Keycap, CapMovesDownWhilePressedAndTheLedStays)
 {
-    struct Case { bool down; int highlight; };
+    struct Case
+    {
+        bool down;
+        int highlight;
+    };
     // 54 high: cap rows 15..34 (16..35 pressed); face 15.5 high (17 pressed), then the lip.
     for (auto c : { Case { false, 16 }, Case { true, 17 } })
     {
@@ -45,7 +49,11 @@ TEST (Keycap, CapMovesDownWhilePressedAndTheLedStays)
 
 TEST (Keycap, LedFollowsToggleStateOnlyWhenTheKeyHasOne)
 {
-    struct Case { bool hasLed, toggled; int minRed, maxRed; };
+    struct Case
+    {
+        bool hasLed, toggled;
+        int minRed, maxRed;
+    };
     for (auto c : { Case { true, true, 0xC0, 0xFF }, Case { true, false, 0x40, 0x50 }, Case { false, true, 0, 0 },
                     Case { false, false, 0, 0 } })
     {
@@ -60,7 +68,11 @@ TEST (Keycap, LedFollowsToggleStateOnlyWhenTheKeyHasOne)
 
 TEST (Keycap, NarrowCapsLoseTheHighlightThenTheCap)
 {
-    struct Case { int width; bool capDrawn, highlight; };
+    struct Case
+    {
+        int width;
+        bool capDrawn, highlight;
+    };
     for (auto c : { Case { 10, false, false }, Case { 18, true, false }, Case { 19, true, true } })
     {
         ui::Keycap key ("X", false);
@@ -71,14 +83,19 @@ TEST (Keycap, NarrowCapsLoseTheHighlightThenTheCap)
         EXPECT_EQ (uitest::maxRed (image, { x, 15, 1, 19 }) > 0x20, c.capDrawn) << c.width;
         if (c.capDrawn)
         {
-            EXPECT_EQ (image.getPixelAt (9, 16).getRed() > image.getPixelAt (9, 18).getRed() + 0x10, c.highlight) << c.width;
+            EXPECT_EQ (image.getPixelAt (9, 16).getRed() > image.getPixelAt (9, 18).getRed() + 0x10, c.highlight)
+                << c.width;
         }
     }
 }
 
 TEST (Keycap, CaptionDimsWhenTheKeyOrItsParentIsDisabled)
 {
-    struct Case { bool enabled, parentEnabled; int expectedRed; };
+    struct Case
+    {
+        bool enabled, parentEnabled;
+        int expectedRed;
+    };
     for (auto c : { Case { true, true, 0xEC }, Case { false, true, 0x96 }, Case { true, false, 0x96 } })
     {
         juce::Component parent;

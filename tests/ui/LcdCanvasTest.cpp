@@ -53,7 +53,10 @@ TEST (LcdCanvas, DotsOutsideTheCanvasAreIgnoredAndReadUnlit)
 
 TEST (LcdCanvas, LinesIncludeBothEndsAndRectanglesClip)
 {
-    struct Case { int x0, x1, expectedLit; };
+    struct Case
+    {
+        int x0, x1, expectedLit;
+    };
     for (auto c : { Case { 3, 3, 1 }, Case { 5, 3, 0 }, Case { 2, 6, 5 }, Case { -3, 1, 2 }, Case { 8, 20, 2 } })
     {
         auto canvas = makeCanvas (10, 4);
@@ -86,12 +89,14 @@ TEST (LcdCanvas, DrawTextPrintsReadableTextAndReturnsTheFullAdvance)
         { "", 5, 1, 60, 5, "" },
         { "PATCH A-11", 0, 1, 60, 60, "PATCH A-11" },
         { "(empty)", 2, 1, 60, 44, "(empty)" },
-        { "Tab\there", 0, 1, 60, 48, "Tab?here" },                 // control character
-        { "caf\xc3\xa9!", 0, 1, 60, 30, "caf?!" },                 // two UTF-8 bytes, one cell
-        { "\xe2\x82\xac" "5", 0, 1, 60, 12, "?5" },                // euro sign: three bytes, one cell
-        { "50% & $1 @ ~", 0, 1, 80, 72, "50? ? ?1 ? ?" },           // characters the font prints as '?'
+        { "Tab\there", 0, 1, 60, 48, "Tab?here" }, // control character
+        { "caf\xc3\xa9!", 0, 1, 60, 30, "caf?!" }, // two UTF-8 bytes, one cell
+        { "\xe2\x82\xac"
+          "5",
+          0, 1, 60, 12, "?5" },                           // euro sign: three bytes, one cell
+        { "50% & $1 @ ~", 0, 1, 80, 72, "50? ? ?1 ? ?" }, // characters the font prints as '?'
         { "W-30", 3, 2, 60, 51, "W-30" },
-        { "CLIPPED", 10, 1, 30, 52, "CLI" },                        // runs off the right edge
+        { "CLIPPED", 10, 1, 30, 52, "CLI" }, // runs off the right edge
     };
 
     for (const auto& c : cases)
@@ -144,7 +149,11 @@ TEST (LcdCanvas, ScaleTwoDrawsEachGlyphDotAsABlock)
 
 TEST (LcdCanvas, GlyphRowsMatchTheFontOfTheScreens)
 {
-    struct Glyph { char ch; std::array<int, 7> rows; };
+    struct Glyph
+    {
+        char ch;
+        std::array<int, 7> rows;
+    };
     const Glyph glyphs[] = {
         { 'A', { 0x0E, 0x11, 0x11, 0x11, 0x1F, 0x11, 0x11 } },
         { '0', { 0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E } },

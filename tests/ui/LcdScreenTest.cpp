@@ -74,7 +74,12 @@ TEST (LcdScreen, DotImageCellsHaveGapBandsAndBridges)
 
         const auto& d = geo.dot;
         const auto& b = geo.band; // the same offsets serve for rows
-        struct Pixel { int x, y; juce::Colour colour; const char* what; };
+        struct Pixel
+        {
+            int x, y;
+            juce::Colour colour;
+            const char* what;
+        };
         const Pixel pixels[] = {
             { d[0], d[0], lit, "lit dot" },
             { b[0], d[0], bridge, "right band towards a lit right neighbour" },
@@ -106,7 +111,11 @@ TEST (LcdScreen, DotAtMapsPositionsWithoutClamping)
 {
     TestScreen screen (10, 4, 2.0f); // glass from 11 to 31 by 11 to 19
 
-    struct Case { float x, y; int column, row; };
+    struct Case
+    {
+        float x, y;
+        int column, row;
+    };
     for (auto c : { Case { 11.0f, 11.0f, 0, 0 }, Case { 12.9f, 13.0f, 0, 1 }, Case { 30.99f, 18.99f, 9, 3 },
                     Case { 10.9f, 11.0f, -1, 0 }, Case { 2.0f, 3.0f, -5, -4 }, Case { 31.0f, 19.0f, 10, 4 },
                     Case { 40.0f, 25.0f, 14, 7 } })
@@ -118,13 +127,18 @@ TEST (LcdScreen, DotAtMapsPositionsWithoutClamping)
 
 TEST (LcdScreen, WheelStepsCountNotchesAndCarrySmoothFractions)
 {
-    struct Event { float dy; bool smooth; int steps; };
+    struct Event
+    {
+        float dy;
+        bool smooth;
+        int steps;
+    };
     const std::vector<std::vector<Event>> sequences = {
         { { -0.2f, false, 1 }, { 0.2f, false, -1 }, { 0.00005f, false, 0 }, { -0.00005f, true, 0 } },
-        { { -0.05f, true, 0 }, { -0.05f, true, 1 }, { -0.05f, true, 1 } },    // 0.7, 1.4, 1.1
-        { { 0.1f, true, -1 }, { 0.03f, true, 0 }, { 0.03f, true, -1 } },     // -1.4, -0.82, -1.24
-        { { -0.05f, true, 0 }, { -1.0f, false, 1 }, { -0.05f, true, 1 } },    // a notch keeps the fraction
-        { { -0.5f, true, 7 }, { 0.05f, true, 0 } },                          // 7 then -0.7
+        { { -0.05f, true, 0 }, { -0.05f, true, 1 }, { -0.05f, true, 1 } }, // 0.7, 1.4, 1.1
+        { { 0.1f, true, -1 }, { 0.03f, true, 0 }, { 0.03f, true, -1 } },   // -1.4, -0.82, -1.24
+        { { -0.05f, true, 0 }, { -1.0f, false, 1 }, { -0.05f, true, 1 } }, // a notch keeps the fraction
+        { { -0.5f, true, 7 }, { 0.05f, true, 0 } },                        // 7 then -0.7
     };
 
     for (size_t s = 0; s < sequences.size(); ++s)
@@ -177,13 +191,16 @@ TEST (LcdScreen, SnapshotShowsBezelOutlineHighlightFrameAndDots)
     TestScreen screen (20, 4, 2.0f); // 62 x 30
     screen.draw = [] (ui::LcdCanvas& canvas) { canvas.fillRect (0, 0, 10, 4, true); };
     const auto image = snapshot (screen, 3.0f);
-    const auto at = [&image] (float x, float y) { return image.getPixelAt (juce::roundToInt (x * 3), juce::roundToInt (y * 3)); };
+    const auto at = [&image] (float x, float y)
+    { return image.getPixelAt (juce::roundToInt (x * 3), juce::roundToInt (y * 3)); };
     const auto h = 30.0f;
-    const auto bezelAt = [h] (float y) { return juce::Colour (0xFF121214).interpolatedWith (juce::Colour (0xFF050506), y / h); };
+    const auto bezelAt = [h] (float y)
+    { return juce::Colour (0xFF121214).interpolatedWith (juce::Colour (0xFF050506), y / h); };
 
     expectColourNear (at (31.0f, 0.2f), juce::Colour (0xFF3E3E43), 2, "outline");
     expectColourNear (at (31.0f, 5.0f), bezelAt (5.0f), 2, "bezel");
-    expectColourNear (at (31.0f, 28.5f), bezelAt (28.5f).overlaidWith (juce::Colour (0x40FFFFFF)), 3, "lower highlight");
+    expectColourNear (at (31.0f, 28.5f), bezelAt (28.5f).overlaidWith (juce::Colour (0x40FFFFFF)), 3,
+                      "lower highlight");
     expectColourNear (at (31.0f, 10.2f), juce::Colours::black, 3, "glass frame");
 
     // Dots of the last row, under the glass layers: lit ones stay near white, unlit ones blue.
@@ -198,7 +215,8 @@ TEST (LcdScreen, ScreenTooShortForGlassStillShadesUnderTheBezelTopEdge)
     TestScreen screen (20, 4, 2.0f);
     screen.setSize (62, 21); // glass 40 x 0: no sheen, vignette or glare, but the shadow strip stays
     const auto image = snapshot (screen, 3.0f);
-    const auto at = [&image] (float x, float y) { return image.getPixelAt (juce::roundToInt (x * 3), juce::roundToInt (y * 3)); };
+    const auto at = [&image] (float x, float y)
+    { return image.getPixelAt (juce::roundToInt (x * 3), juce::roundToInt (y * 3)); };
     const auto sum = [] (juce::Colour c) { return c.getRed() + c.getGreen() + c.getBlue(); };
 
     const auto y = 12.5f; // below the glass frame, above the lower highlight
@@ -206,7 +224,8 @@ TEST (LcdScreen, ScreenTooShortForGlassStillShadesUnderTheBezelTopEdge)
     const auto shadowAlpha = 0x70 / 255.0f * (1.0f - (y - 11.0f) / 9.0f);
 
     expectColourNear (at (8.0f, y), bezel, 2, "bezel left of the glass");
-    expectColourNear (at (31.0f, y), bezel.overlaidWith (juce::Colours::black.withAlpha (shadowAlpha)), 2, "top shadow");
+    expectColourNear (at (31.0f, y), bezel.overlaidWith (juce::Colours::black.withAlpha (shadowAlpha)), 2,
+                      "top shadow");
     EXPECT_LT (sum (at (31.0f, y)) + 6, sum (at (8.0f, y)));
 }
 

@@ -31,7 +31,8 @@ TEST (LcdText, NamesOfOutOfRangeValuesAreQuestionMarks)
 TEST (LcdText, FixedWidthCutsAndPadsByCharacters)
 {
     // The two-byte "\xc3\x84" is one character.
-    const auto umlaut = juce::String (juce::CharPointer_UTF8 ("\xc3\x84" "BC"));
+    const auto umlaut = juce::String (juce::CharPointer_UTF8 ("\xc3\x84"
+                                                              "BC"));
     EXPECT_EQ (ui::fixed8 (umlaut), umlaut + "     ");
     EXPECT_EQ (ui::fixed8 (umlaut + "DEFGHIJ"), umlaut + "DEFGH");
     EXPECT_EQ (ui::fixed8 (""), "        ");
@@ -73,12 +74,12 @@ TEST (LcdText, KeyCountsSplitRomAndPresentRamTones)
 
     orvane::memory::Patch patch;
     std::fill (std::begin (patch.keymapA), std::end (patch.keymapA), uint8_t { 200 }); // no tone
-    patch.keymapA[0] = 0;  // present RAM tone
-    patch.keymapA[1] = 5;  // absent RAM tone
-    patch.keymapA[2] = 32; // ROM tones, both ends
+    patch.keymapA[0] = 0;                                                              // present RAM tone
+    patch.keymapA[1] = 5;                                                              // absent RAM tone
+    patch.keymapA[2] = 32;                                                             // ROM tones, both ends
     patch.keymapA[3] = 95;
-    patch.keymapA[4] = 96;  // past the ROM range
-    patch.keymapB[5] = 33;  // layer B is not counted
+    patch.keymapA[4] = 96; // past the ROM range
+    patch.keymapB[5] = 33; // layer B is not counted
 
     EXPECT_EQ (ui::countRomToneKeys (patch), 2);
     EXPECT_EQ (ui::countRamToneKeys (*memory, patch), 1);

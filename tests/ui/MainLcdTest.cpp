@@ -333,7 +333,8 @@ TEST (MainLcd, TopLineNamesTheDiskAsItWasLoadedAlsoAfterARestore)
         for (auto* rig : { &loaded, &restored })
         {
             orvane::test::PanelRig::rendersAfterPaint (rig->panel.mainLcd);
-            EXPECT_EQ (LcdTextReader (rig->panel.mainLcd.getCanvas()).read (238 - 6 * c.label.length(), 2, c.label.length()),
+            EXPECT_EQ (LcdTextReader (rig->panel.mainLcd.getCanvas())
+                           .read (238 - 6 * c.label.length(), 2, c.label.length()),
                        c.label);
         }
     }

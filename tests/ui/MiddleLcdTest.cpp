@@ -67,7 +67,7 @@ std::pair<int, int> thumbRows (const ui::LcdCanvas& canvas, int column)
             first = first < 0 ? y : first;
             last = y;
         }
-    return {first, last};
+    return { first, last };
 }
 
 /** An S-550 memory (32 tones) or a W-30 one (96): tone 0 "PIANO" bank A 30 kHz on C4,
@@ -99,7 +99,7 @@ TEST (MiddleLcd, PartTableShowsChannelsPatchesFlashesAndLevelBars)
     const auto& canvas = f.render();
 
     EXPECT_EQ (header (canvas), "PT CH PATCH         LVL");
-    EXPECT_EQ (litDots (canvas, {0, 9, 144, 1}), 144);
+    EXPECT_EQ (litDots (canvas, { 0, 9, 144, 1 }), 144);
 
     EXPECT_EQ (partText (canvas, 0), "A  1 P01");
     EXPECT_EQ (partText (canvas, 1), "B*10 P03 BASS");
@@ -107,19 +107,19 @@ TEST (MiddleLcd, PartTableShowsChannelsPatchesFlashesAndLevelBars)
     EXPECT_EQ (partText (canvas, 4), "E*--");
     EXPECT_EQ (partText (canvas, 5, false), "F  1 P01") << "the selected row is inverted";
 
-    const int filled[] = {0, 11, 22, 16};
+    const int filled[] = { 0, 11, 22, 16 };
     for (int k = 0; k < 4; ++k)
     {
         const auto top = 9 * k + 10;
-        EXPECT_EQ (litDots (canvas, {119, top + 3, 22, 3}), 3 * filled[k]) << k;
-        EXPECT_EQ (litDots (canvas, {119, top + 3, filled[k], 3}), 3 * filled[k]) << k << ": fills from the left";
-        EXPECT_EQ (litDots (canvas, {118, top + 2, 24, 1}) + litDots (canvas, {118, top + 6, 24, 1}), 48) << k;
+        EXPECT_EQ (litDots (canvas, { 119, top + 3, 22, 3 }), 3 * filled[k]) << k;
+        EXPECT_EQ (litDots (canvas, { 119, top + 3, filled[k], 3 }), 3 * filled[k]) << k << ": fills from the left";
+        EXPECT_EQ (litDots (canvas, { 118, top + 2, 24, 1 }) + litDots (canvas, { 118, top + 6, 24, 1 }), 48) << k;
     }
-    EXPECT_EQ (litDots (canvas, {100, 9 * 4 + 10, 44, 9}), 0) << "an off part has no bar";
+    EXPECT_EQ (litDots (canvas, { 100, 9 * 4 + 10, 44, 9 }), 0) << "an off part has no bar";
 
     // On the selected row the bar is inverted too: an unlit frame and fill, the rest of the inside lit.
-    EXPECT_EQ (litDots (canvas, {118, 9 * 5 + 12, 24, 5}), 11 * 3);
-    EXPECT_EQ (litDots (canvas, {130, 9 * 5 + 13, 11, 3}), 11 * 3);
+    EXPECT_EQ (litDots (canvas, { 118, 9 * 5 + 12, 24, 5 }), 11 * 3);
+    EXPECT_EQ (litDots (canvas, { 130, 9 * 5 + 13, 11, 3 }), 11 * 3);
 }
 
 TEST (MiddleLcd, PartTableWithoutAMemoryHasEightRowsWithBlankNames)
@@ -132,8 +132,8 @@ TEST (MiddleLcd, PartTableWithoutAMemoryHasEightRowsWithBlankNames)
     const auto& canvas = f.render();
 
     for (int k = 0; k < 7; ++k)
-        EXPECT_EQ (partText (canvas, k), juce::String::charToString ('A' + k) + " " +
-                                             juce::String (k + 1).paddedLeft (' ', 2) + " P0" + juce::String (k + 1));
+        EXPECT_EQ (partText (canvas, k), juce::String::charToString ('A' + k) + " "
+                                             + juce::String (k + 1).paddedLeft (' ', 2) + " P0" + juce::String (k + 1));
     EXPECT_EQ (partText (canvas, 7, false), "H  8 P08");
 }
 
@@ -250,33 +250,33 @@ TEST (MiddleLcd, KeysSelectPartsChangeLevelsAndStartTonePlay)
         int part, tonePlay;
         float levelAfter;
     } cases[] = {
-        {s550, true, juce::KeyPress::leftKey, {}, 0, 0.0f, true, 0, -1, 0.0f},
-        {s550, true, juce::KeyPress::rightKey, {}, 0, 0.97f, true, 0, -1, 1.0f},
-        {s550, true, juce::KeyPress::leftKey, {}, 3, 0.5f, true, 3, -1, 0.4375f},
-        {s550, true, juce::KeyPress::upKey, {}, 0, 1.0f, true, 0, -1, 1.0f},
-        {s550, true, juce::KeyPress::downKey, {}, 7, 1.0f, true, 7, -1, 1.0f},
-        {s550, true, juce::KeyPress::downKey, {}, 3, 1.0f, true, 4, -1, 1.0f},
-        {s550, true, juce::KeyPress::rightKey, shift, 3, 0.5f, false, 3, -1, 0.5f},
-        {s550, true, juce::KeyPress::homeKey, {}, 3, 0.5f, false, 3, -1, 0.5f},
-        {none, true, juce::KeyPress::downKey, {}, 3, 0.5f, false, 3, -1, 0.5f},
-        {s550, false, juce::KeyPress::endKey, {}, 1, 1.0f, true, 0, 31, 1.0f},
-        {w30, false, juce::KeyPress::endKey, {}, 1, 1.0f, true, 0, 95, 1.0f},
-        {s550, false, juce::KeyPress::homeKey, {}, 5, 1.0f, true, 0, 0, 1.0f},
-        {s550, false, juce::KeyPress::downKey, {}, 1, 1.0f, true, 0, 2, 1.0f},
-        {s550, false, juce::KeyPress::downKey, {}, -1, 1.0f, true, 0, 1, 1.0f},
-        {s550, false, juce::KeyPress::upKey, {}, 0, 1.0f, true, 0, 0, 1.0f},
-        {s550, false, juce::KeyPress::pageDownKey, {}, 28, 1.0f, true, 0, 31, 1.0f},
-        {s550, false, juce::KeyPress::pageUpKey, {}, 9, 1.0f, true, 0, 1, 1.0f},
-        {s550, false, juce::KeyPress::returnKey, {}, 6, 1.0f, true, 0, 6, 1.0f},
-        {s550, false, juce::KeyPress::leftKey, {}, 6, 1.0f, false, 0, -1, 1.0f},
-        {s550, false, juce::KeyPress::endKey, alt, 6, 1.0f, false, 0, -1, 1.0f},
-        {none, false, juce::KeyPress::endKey, {}, 6, 1.0f, false, 0, -1, 1.0f},
+        { s550, true, juce::KeyPress::leftKey, {}, 0, 0.0f, true, 0, -1, 0.0f },
+        { s550, true, juce::KeyPress::rightKey, {}, 0, 0.97f, true, 0, -1, 1.0f },
+        { s550, true, juce::KeyPress::leftKey, {}, 3, 0.5f, true, 3, -1, 0.4375f },
+        { s550, true, juce::KeyPress::upKey, {}, 0, 1.0f, true, 0, -1, 1.0f },
+        { s550, true, juce::KeyPress::downKey, {}, 7, 1.0f, true, 7, -1, 1.0f },
+        { s550, true, juce::KeyPress::downKey, {}, 3, 1.0f, true, 4, -1, 1.0f },
+        { s550, true, juce::KeyPress::rightKey, shift, 3, 0.5f, false, 3, -1, 0.5f },
+        { s550, true, juce::KeyPress::homeKey, {}, 3, 0.5f, false, 3, -1, 0.5f },
+        { none, true, juce::KeyPress::downKey, {}, 3, 0.5f, false, 3, -1, 0.5f },
+        { s550, false, juce::KeyPress::endKey, {}, 1, 1.0f, true, 0, 31, 1.0f },
+        { w30, false, juce::KeyPress::endKey, {}, 1, 1.0f, true, 0, 95, 1.0f },
+        { s550, false, juce::KeyPress::homeKey, {}, 5, 1.0f, true, 0, 0, 1.0f },
+        { s550, false, juce::KeyPress::downKey, {}, 1, 1.0f, true, 0, 2, 1.0f },
+        { s550, false, juce::KeyPress::downKey, {}, -1, 1.0f, true, 0, 1, 1.0f },
+        { s550, false, juce::KeyPress::upKey, {}, 0, 1.0f, true, 0, 0, 1.0f },
+        { s550, false, juce::KeyPress::pageDownKey, {}, 28, 1.0f, true, 0, 31, 1.0f },
+        { s550, false, juce::KeyPress::pageUpKey, {}, 9, 1.0f, true, 0, 1, 1.0f },
+        { s550, false, juce::KeyPress::returnKey, {}, 6, 1.0f, true, 0, 6, 1.0f },
+        { s550, false, juce::KeyPress::leftKey, {}, 6, 1.0f, false, 0, -1, 1.0f },
+        { s550, false, juce::KeyPress::endKey, alt, 6, 1.0f, false, 0, -1, 1.0f },
+        { none, false, juce::KeyPress::endKey, {}, 6, 1.0f, false, 0, -1, 1.0f },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String ("multi ") + (c.multi ? "1" : "0") + " key " + juce::String (c.key) + " from " +
-                      juce::String (c.start));
+        SCOPED_TRACE (juce::String ("multi ") + (c.multi ? "1" : "0") + " key " + juce::String (c.key) + " from "
+                      + juce::String (c.start));
         MiddleScreen f;
         if (c.memory != none)
             f.load (toneMemory (c.memory == w30 ? Builder::Machine::W30 : Builder::Machine::S550));
@@ -319,10 +319,10 @@ TEST (MiddleLcd, ToneListShowsRamTonesWithBankRateAndKey)
     EXPECT_EQ (text.find ("C4").x, text.find ("KEY").x);
 
     // The badge spans columns 0..139 of its nine rows, left of the scroll bar.
-    EXPECT_EQ (litDots (canvas, {0, 19, 1, 9}), 9);
-    EXPECT_EQ (litDots (canvas, {139, 19, 1, 9}), 9);
-    EXPECT_EQ (litDots (canvas, {140, 10, 1, 72}), 0);
-    EXPECT_EQ (litDots (canvas, {141, 10, 1, 72}), 72);
+    EXPECT_EQ (litDots (canvas, { 0, 19, 1, 9 }), 9);
+    EXPECT_EQ (litDots (canvas, { 139, 19, 1, 9 }), 9);
+    EXPECT_EQ (litDots (canvas, { 140, 10, 1, 72 }), 0);
+    EXPECT_EQ (litDots (canvas, { 141, 10, 1, 72 }), 72);
 }
 
 TEST (MiddleLcd, ToneListLengthScrollBarAndWheelClamp)
@@ -334,8 +334,8 @@ TEST (MiddleLcd, ToneListLengthScrollBarAndWheelClamp)
         juce::String lastRow;
         int thumbLength;
     } cases[] = {
-        {Builder::Machine::S550, 32, "T32 -", 18},
-        {Builder::Machine::W30, 96, "R96 -        ROM", 6},
+        { Builder::Machine::S550, 32, "T32 -", 18 },
+        { Builder::Machine::W30, 96, "R96 -        ROM", 6 },
     };
 
     for (const auto& c : cases)

@@ -34,7 +34,7 @@ juce::Image drawKey (ui::OrvaneKeyboard& keyboard, int note, bool isOver, juce::
     return uitest::renderOnBlack (20, 140, 1.0f,
                                   [&] (juce::Graphics& g)
                                   {
-                                      const juce::Rectangle<float> area{1.3f, 0.0f, 17.6f, 136.0f};
+                                      const juce::Rectangle<float> area { 1.3f, 0.0f, 17.6f, 136.0f };
                                       if (juce::MidiMessage::isMidiNoteBlack (note))
                                           keyboard.drawBlackNote (note, g, area.withWidth (12.0f), false, isOver, a);
                                       else
@@ -92,7 +92,7 @@ TEST_F (PanelKeyboard, AHeldKeyIsDrawnDownAndMouseOverChangesNothing)
     EXPECT_EQ (down.getPixelAt (static_cast<int> (c.getCentreX()), 100),
                up.getPixelAt (static_cast<int> (c.getCentreX()), 100));
 
-    for (int note : {60, 61})
+    for (int note : { 60, 61 })
         EXPECT_TRUE (samePixels (drawKey (keyboard, note, false, juce::Colours::red, juce::Colours::blue),
                                  drawKey (keyboard, note, true, juce::Colours::green, juce::Colours::white)))
             << note;

@@ -26,7 +26,7 @@ std::vector<uint8_t> toneWalkImage()
 /** The first used patch is patch index, mapping every key to tone. Tone 31
     is present either way: a disk without sample data is refused. */
 std::vector<uint8_t> onePatchImage (int patch, int tone,
-                                   MemoryImageBuilder::Machine machine = MemoryImageBuilder::Machine::W30)
+                                    MemoryImageBuilder::Machine machine = MemoryImageBuilder::Machine::W30)
 {
     MemoryImageBuilder b;
     b.machine (machine);
@@ -45,8 +45,8 @@ TEST (OrvanePanel, ControlsSitOnThePanelClearOfTheScreensWithCaptionsUnderTheirC
     EXPECT_EQ (p.getBounds(), juce::Rectangle<int> (0, 0, 940, 700));
 
     // Screens, the keyboard and its zone strip and the update plate never cover one another, nor a knob.
-    const std::vector<juce::Component*> solids { &p.mainLcd,   &p.patchLcd,  &p.middleLcd, &p.waveLcd,
-                                                 &p.keyboard,  &p.zoneStrip, &p.updatePlate };
+    const std::vector<juce::Component*> solids { &p.mainLcd,  &p.patchLcd,  &p.middleLcd,  &p.waveLcd,
+                                                 &p.keyboard, &p.zoneStrip, &p.updatePlate };
     const std::vector<juce::Component*> knobs { &p.volumeKnob, &p.tuneKnob, &p.voicesKnob, &p.characterKnob };
     for (size_t i = 0; i < solids.size(); ++i)
     {
@@ -338,12 +338,9 @@ TEST (OrvanePanel, HostAutomationReachesTheKeycapsWithinOneTick)
         ui::Keycap& key;
         bool lit;
     } cases[] = {
-        { "routing", 1.0f, p.diskKey, true },
-        { "routing", 1.0f, p.mixKey, false },
-        { "filter", 0.0f, p.tvfKey, false },
-        { "filter", 1.0f, p.tvfKey, true },
-        { "interp", 1.0f, p.vintageKey, true },
-        { "interp", 0.0f, p.vintageKey, false },
+        { "routing", 1.0f, p.diskKey, true },   { "routing", 1.0f, p.mixKey, false },
+        { "filter", 0.0f, p.tvfKey, false },    { "filter", 1.0f, p.tvfKey, true },
+        { "interp", 1.0f, p.vintageKey, true }, { "interp", 0.0f, p.vintageKey, false },
     };
     for (const auto& c : cases)
     {

@@ -47,8 +47,8 @@ MemoryImageBuilder oneToneDisk()
 juce::String leds (OrvanePanel& panel)
 {
     juce::String text;
-    for (auto* key : { &panel.singleKey, &panel.multiKey, &panel.mixKey, &panel.diskKey, &panel.partKey,
-                       &panel.tvfKey, &panel.vintageKey })
+    for (auto* key : { &panel.singleKey, &panel.multiKey, &panel.mixKey, &panel.diskKey, &panel.partKey, &panel.tvfKey,
+                       &panel.vintageKey })
         text << (key->getToggleState() ? "1" : "0");
     return text;
 }
@@ -380,7 +380,8 @@ TEST (PanelControls, DroppedFilesGoToTheLibraryOrTheProcessor)
     big.getFile().create();
     std::filesystem::resize_file (big.getFile().getFullPathName().toStdString(), 9 * 1024 * 1024);
     drop (big.getFile());
-    EXPECT_EQ (rig.h.processor.statusMessage, big.getFile().getFileName() + ": No W-30 / S-550 data found in this image");
+    EXPECT_EQ (rig.h.processor.statusMessage,
+               big.getFile().getFileName() + ": No W-30 / S-550 data found in this image");
 }
 
 #if ! JUCE_WINDOWS

@@ -20,7 +20,8 @@ inline int litDots (const ui::LcdCanvas& canvas, juce::Rectangle<int> area)
 
 /** A processor with its front panel, for driving one of the panel's screens
     offscreen: render its dots, press keys, send mouse events. */
-struct PanelScreenFixture : orvane::test::PanelRig, juce::ChangeListener
+struct PanelScreenFixture : orvane::test::PanelRig,
+                            juce::ChangeListener
 {
     using Builder = orvane::test::MemoryImageBuilder;
 
@@ -63,7 +64,8 @@ struct PanelScreenFixture : orvane::test::PanelRig, juce::ChangeListener
     /** The component position at the centre of dot (column, row) of a pitch-2 screen. */
     static juce::Point<float> atDot (int column, int row)
     {
-        return {11.0f + (static_cast<float> (column) + 0.5f) * 2.0f, 11.0f + (static_cast<float> (row) + 0.5f) * 2.0f};
+        return { 11.0f + (static_cast<float> (column) + 0.5f) * 2.0f,
+                 11.0f + (static_cast<float> (row) + 0.5f) * 2.0f };
     }
 
     static juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position)
@@ -74,7 +76,7 @@ struct PanelScreenFixture : orvane::test::PanelRig, juce::ChangeListener
     /** One notch of a mouse wheel (not smooth); down = towards later rows. */
     static void wheel (juce::Component& component, bool down)
     {
-        juce::MouseWheelDetails details{0.0f, down ? -1.0f : 1.0f, false, false, false};
+        juce::MouseWheelDetails details { 0.0f, down ? -1.0f : 1.0f, false, false, false };
         component.mouseWheelMove (mouseAt (component, atDot (10, 10)), details);
     }
 

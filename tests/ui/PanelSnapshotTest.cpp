@@ -28,12 +28,13 @@ SnapshotRun runSnapshot (juce::StringArray args)
     if (child.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
     {
         juce::MemoryOutputStream output;
-        std::thread reader ([&child, &output]
-        {
-            char buffer[4096];
-            for (int got; (got = child.readProcessOutput (buffer, (int) sizeof (buffer))) > 0;)
-                output.write (buffer, (size_t) got);
-        });
+        std::thread reader (
+            [&child, &output]
+            {
+                char buffer[4096];
+                for (int got; (got = child.readProcessOutput (buffer, (int) sizeof (buffer))) > 0;)
+                    output.write (buffer, (size_t) got);
+            });
         if (child.waitForProcessToFinish (180000))
             run.exitCode = static_cast<int> (child.getExitCode());
         else
@@ -138,10 +139,13 @@ TEST (PanelSnapshot, ExportsTheTonesIntoASubFolderNamedAfterTheDisk)
     const auto exports = dir.getChildFile ("exports");
     ASSERT_TRUE (exports.createDirectory());
 
-    const auto run = runSnapshot ({ "--disk", disk.getFullPathName(), "--export-to", exports.getFullPathName(), "--out", dir.getFullPathName() });
+    const auto run = runSnapshot (
+        { "--disk", disk.getFullPathName(), "--export-to", exports.getFullPathName(), "--out", dir.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (exports.getChildFile ("DISK01/01 TONE0.wav").existsAsFile());
-    EXPECT_TRUE (run.output.contains ("Export complete: 1 tones written to\n" + exports.getChildFile ("DISK01").getFullPathName())) << run.output;
+    EXPECT_TRUE (run.output.contains ("Export complete: 1 tones written to\n"
+                                      + exports.getChildFile ("DISK01").getFullPathName()))
+        << run.output;
 
     const auto noDisk = runSnapshot ({ "--export-to", exports.getFullPathName(), "--out", dir.getFullPathName() });
     EXPECT_EQ (noDisk.exitCode, 1);
@@ -176,7 +180,8 @@ TEST (PanelSnapshot, HomeGivesThePerUserFolderAsItIs)
     value->setAttribute ("val", disks.getFullPathName());
     ASSERT_TRUE (xml.writeTo (settings));
 
-    const auto run = runSnapshot ({ "--home", home.getFullPathName(), "--library", "--text", "--out", home.getFullPathName() });
+    const auto run = runSnapshot (
+        { "--home", home.getFullPathName(), "--library", "--text", "--out", home.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (run.output.containsIgnoreCase ("from-home.img")) << run.output;
     EXPECT_TRUE (home.getChildFile ("panel-1x.png").existsAsFile());

@@ -68,7 +68,8 @@ std::vector<float> referenceLevels (float s, int width, int height)
         for (int x = 0; x < width; ++x)
         {
             const auto i = static_cast<size_t> (y * width + x);
-            const auto spot = std::exp (-(std::pow (y - 40 * s, 2) / (67600 * s * s) + std::pow (x - 250 * s, 2) / (202500 * s * s)));
+            const auto spot = std::exp (
+                -(std::pow (y - 40 * s, 2) / (67600 * s * s) + std::pow (x - 250 * s, 2) / (202500 * s * s)));
             const auto band = std::exp (-std::pow (x - 0.9 * y - 450 * s, 2) / (33800 * s * s));
             level[i] = static_cast<float> ((1 + 0.16 * spot + 0.07 * band) * ((v[i] - mean) / deviation * 5.5 + 24)
                                            - static_cast<double> (y) / height * 8);

@@ -15,8 +15,21 @@ juce::MouseEvent releaseOn (juce::Component& component, bool dragged)
 {
     const auto now = juce::Time::getCurrentTime();
     const juce::Point<float> position { 20.0f, 10.0f };
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &component, &component, now, position, now, 1, dragged };
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             position,
+             {},
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             &component,
+             &component,
+             now,
+             position,
+             now,
+             1,
+             dragged };
 }
 
 /** A panel opened over a stored update.xml, its launches recorded. */

@@ -45,9 +45,9 @@ TEST (PatchLcd, WithoutAMemoryListsPlaceholdersAndIgnoresKeysAndClicks)
 
     for (int j = 0; j < 9; ++j)
         EXPECT_EQ (rowLabel (canvas, j), "P0" + juce::String (j + 1) + " -");
-    EXPECT_EQ (litDots (canvas, {0, 0, 122, 82}), litDots (canvas, {0, 0, 40, 82})) << "no inversion, no tags";
+    EXPECT_EQ (litDots (canvas, { 0, 0, 122, 82 }), litDots (canvas, { 0, 0, 40, 82 })) << "no inversion, no tags";
 
-    for (auto key : {juce::KeyPress::downKey, juce::KeyPress::endKey, juce::KeyPress::returnKey})
+    for (auto key : { juce::KeyPress::downKey, juce::KeyPress::endKey, juce::KeyPress::returnKey })
         EXPECT_FALSE (PanelScreenFixture::press (f.screen, key));
 
     const auto before = f.h.parameterValue ("patch");
@@ -72,11 +72,11 @@ TEST (PatchLcd, KeysMoveThePatchAndScrollItIntoView)
         bool handled;
         int patch, firstRow;
     } cases[] = {
-        {15, juce::KeyPress::downKey, {}, true, 15, 7},  {9, juce::KeyPress::pageDownKey, {}, true, 15, 7},
-        {12, juce::KeyPress::pageUpKey, {}, true, 3, 3}, {0, juce::KeyPress::upKey, {}, true, 0, 0},
-        {4, juce::KeyPress::downKey, {}, true, 5, 0},    {12, juce::KeyPress::homeKey, {}, true, 0, 0},
-        {2, juce::KeyPress::endKey, {}, true, 15, 7},    {5, juce::KeyPress::upKey, shift, false, 5, 0},
-        {5, juce::KeyPress::downKey, ctrl, false, 5, 0}, {5, juce::KeyPress::leftKey, {}, false, 5, 0},
+        { 15, juce::KeyPress::downKey, {}, true, 15, 7 },  { 9, juce::KeyPress::pageDownKey, {}, true, 15, 7 },
+        { 12, juce::KeyPress::pageUpKey, {}, true, 3, 3 }, { 0, juce::KeyPress::upKey, {}, true, 0, 0 },
+        { 4, juce::KeyPress::downKey, {}, true, 5, 0 },    { 12, juce::KeyPress::homeKey, {}, true, 0, 0 },
+        { 2, juce::KeyPress::endKey, {}, true, 15, 7 },    { 5, juce::KeyPress::upKey, shift, false, 5, 0 },
+        { 5, juce::KeyPress::downKey, ctrl, false, 5, 0 }, { 5, juce::KeyPress::leftKey, {}, false, 5, 0 },
     };
 
     for (const auto& c : cases)
@@ -123,7 +123,7 @@ TEST (PatchLcd, TagsPatchesThatUseRomTones)
     const auto& canvas = f.render();
 
     // Ordinary rows: the tag unlit in a lit box over columns 102..121.
-    for (int j : {0, 3})
+    for (int j : { 0, 3 })
     {
         const auto top = 9 * j + 1;
         EXPECT_EQ (LcdTextReader (canvas, false).read (103, top + 1, 3), "ROM") << j;
@@ -138,23 +138,23 @@ TEST (PatchLcd, TagsPatchesThatUseRomTones)
     EXPECT_TRUE (canvas.getDot (113, 10));
     EXPECT_FALSE (canvas.getDot (114, 10) || canvas.getDot (121, 18));
 
-    EXPECT_EQ (litDots (canvas, {90, 19, 32, 9}), 0) << "no tag without ROM tones";
+    EXPECT_EQ (litDots (canvas, { 90, 19, 32, 9 }), 0) << "no tag without ROM tones";
 }
 
 TEST (PatchLcd, ScrollBarThumbFollowsTheFirstRow)
 {
     PatchScreen f;
-    const int expectedTop[] = {0, 5, 10, 15, 20, 25, 30, 36};
+    const int expectedTop[] = { 0, 5, 10, 15, 20, 25, 30, 36 };
 
     for (int first = 0; first < 8; ++first)
     {
         f.screen.firstRow = first;
         const auto& canvas = f.render();
-        EXPECT_EQ (litDots (canvas, {125, 0, 1, 82}), 82);
-        for (int column : {126, 127})
+        EXPECT_EQ (litDots (canvas, { 125, 0, 1, 82 }), 82);
+        for (int column : { 126, 127 })
         {
-            EXPECT_EQ (litDots (canvas, {column, expectedTop[first], 1, 46}), 46) << first;
-            EXPECT_EQ (litDots (canvas, {column, 0, 1, 82}), 46) << first;
+            EXPECT_EQ (litDots (canvas, { column, expectedTop[first], 1, 46 }), 46) << first;
+            EXPECT_EQ (litDots (canvas, { column, 0, 1, 82 }), 46) << first;
         }
     }
 }

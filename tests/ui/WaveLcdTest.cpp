@@ -53,7 +53,7 @@ std::set<int> waveColumn (int lowRows, int highRows)
     return rowRange (centreRow - highRows, centreRow - lowRows);
 }
 
-const std::set<int> centreOnly{centreRow};
+const std::set<int> centreOnly { centreRow };
 
 /** Tone 0 on one block of bank A with points start..end, silent. */
 MemoryImageBuilder silentTone (int start, int end, int loop, int loopMode)
@@ -85,8 +85,8 @@ TEST (WaveLcd, AShortToneGivesEveryColumnASampleFromInsideItsPoints)
         const auto sample = 100 + 50 * j / 111;
         EXPECT_EQ (litRows (canvas, j + 2), sample % 2 == 0 ? waveColumn (0, 10) : waveColumn (-10, 0));
     }
-    EXPECT_EQ (litRows (canvas, 1), std::set<int>{});
-    EXPECT_EQ (litRows (canvas, 113), std::set<int>{});
+    EXPECT_EQ (litRows (canvas, 1), std::set<int> {});
+    EXPECT_EQ (litRows (canvas, 113), std::set<int> {});
 }
 
 TEST (WaveLcd, AToneFillingAWholeBankShowsEachColumnsMinimumAndMaximum)
@@ -152,15 +152,16 @@ TEST (WaveLcd, PlayCursorsInvertTheirColumnWithinTheTonesPoints)
     {
         auto dots = rowRange (11, 72);
         dots.erase (centreRow); // the centre line inverted
-        return std::pair{column, dots};
+        return std::pair { column, dots };
     };
     const struct
     {
         std::vector<int> positions;
         std::vector<std::pair<int, std::set<int>>> columns; // every other column shows only the centre line
     } cases[] = {
-        {{800}, {cursor (35)}}, {{500, 1499}, {cursor (2), cursor (112)}}, {{499, 1500, -3}, {}}, {{800, 800}, {}},
-        {{800, 801}, {}},       {{800, 800, 800}, {cursor (35)}},
+        { { 800 }, { cursor (35) } }, { { 500, 1499 }, { cursor (2), cursor (112) } },
+        { { 499, 1500, -3 }, {} },    { { 800, 800 }, {} },
+        { { 800, 801 }, {} },         { { 800, 800, 800 }, { cursor (35) } },
     };
 
     PanelRig rig;
@@ -172,7 +173,7 @@ TEST (WaveLcd, PlayCursorsInvertTheirColumnWithinTheTonesPoints)
         const auto canvas = renderWave (rig.panel, 0);
         for (int x = 0; x < columns; ++x)
         {
-            auto expected = x >= 2 && x <= 112 ? centreOnly : std::set<int>{};
+            auto expected = x >= 2 && x <= 112 ? centreOnly : std::set<int> {};
             for (const auto& [column, dots] : c.columns)
                 if (column == x)
                     expected = dots;
@@ -190,13 +191,13 @@ TEST (WaveLcd, PlayPositionsAreKeptSortedAndAnUnchangedListDoesNotRenderAgain)
     rig.install (disk.build());
     auto& lcd = rig.panel.waveLcd;
 
-    lcd.setPlayPositions ({900, 20, 400});
-    EXPECT_EQ (lcd.playPositions, (std::vector<int>{20, 400, 900}));
+    lcd.setPlayPositions ({ 900, 20, 400 });
+    EXPECT_EQ (lcd.playPositions, (std::vector<int> { 20, 400, 900 }));
     const auto renders = PanelRig::rendersAfterPaint (lcd);
 
-    lcd.setPlayPositions ({400, 900, 20});
+    lcd.setPlayPositions ({ 400, 900, 20 });
     EXPECT_EQ (PanelRig::rendersAfterPaint (lcd), renders);
-    lcd.setPlayPositions ({400, 20});
+    lcd.setPlayPositions ({ 400, 20 });
     EXPECT_EQ (PanelRig::rendersAfterPaint (lcd), renders + 1);
 }
 
@@ -208,11 +209,11 @@ TEST (WaveLcd, HeaderAndFooterOfAPresentTone)
         std::string name;
         juce::String header, footer;
     } cases[] = {
-        {0, 0, 2, 30000, 0, 14999, 0, 60, "STRINGS", "T01 STRINGS  A30", "FWD 0.50s C4"},
-        {11, 1, 1, 15000, 112, 12287, 3, 71, "LONGERNAME", "T12 LONGERNA B15", "REV 0.81s B4"},
-        {31, 0, 1, 30000, 0, 12287, 1, 0, "X", "T32 X        A30", "ALT 0.41s C-1"},
+        { 0, 0, 2, 30000, 0, 14999, 0, 60, "STRINGS", "T01 STRINGS  A30", "FWD 0.50s C4" },
+        { 11, 1, 1, 15000, 112, 12287, 3, 71, "LONGERNAME", "T12 LONGERNA B15", "REV 0.81s B4" },
+        { 31, 0, 1, 30000, 0, 12287, 1, 0, "X", "T32 X        A30", "ALT 0.41s C-1" },
         // The footer is cut after 16 characters, clear of the right arrow.
-        {30, 1, 18, 15000, 0, 221183, 2, 1, "", "T31          B15", "1SHOT 14.75s C#-"},
+        { 30, 1, 18, 15000, 0, 221183, 2, 1, "", "T31          B15", "1SHOT 14.75s C#-" },
     };
 
     for (const auto& c : cases)
@@ -255,26 +256,26 @@ TEST (WaveLcd, RomEmptyAndNoToneFaces)
     const LcdTextReader romText (rom);
     EXPECT_EQ (romText.readRow (1, 1), "R37 ROMBASS");
     EXPECT_EQ (LcdTextReader (rom, false).read (38, 20, 6), "SILENT");
-    EXPECT_TRUE (rom.getDot (37, 19) && rom.getDot (76, 27) && !rom.getDot (77, 27));
+    EXPECT_TRUE (rom.getDot (37, 19) && rom.getDot (76, 27) && ! rom.getDot (77, 27));
     EXPECT_EQ (romText.readRow (4, 34), "W-30 ROM TONE:");
     EXPECT_EQ (romText.readRow (4, 44), "ITS WAVE IS IN THE");
     EXPECT_EQ (romText.readRow (4, 53), "W-30'S OWN ROM,");
     EXPECT_EQ (romText.readRow (4, 62), "NOT ON THE DISK.");
-    EXPECT_EQ (litRows (rom, 2), std::set<int>{}); // no centre line
+    EXPECT_EQ (litRows (rom, 2), std::set<int> {}); // no centre line
 
     const auto empty = renderWave (rig.panel, 5);
     const LcdTextReader emptyText (empty);
     EXPECT_EQ (emptyText.readRow (1, 1), "T06"); // eight blanks for the missing name, no bank or rate
     EXPECT_EQ (emptyText.read (40, 38, 5), "EMPTY");
-    EXPECT_EQ (litRows (empty, 2), std::set<int>{});
+    EXPECT_EQ (litRows (empty, 2), std::set<int> {});
 
-    for (const auto* face : {&rom, &empty})
+    for (const auto* face : { &rom, &empty })
     {
         EXPECT_EQ (LcdTextReader (*face).charAt (0, 74), '<');
         EXPECT_EQ (LcdTextReader (*face).charAt (110, 74), '>');
     }
 
-    for (const auto tone : {-1, 96})
+    for (const auto tone : { -1, 96 })
     {
         SCOPED_TRACE (tone);
         const auto none = renderWave (rig.panel, tone);
@@ -282,7 +283,7 @@ TEST (WaveLcd, RomEmptyAndNoToneFaces)
         for (int x = 0; x < columns; ++x)
         {
             EXPECT_TRUE (none.getDot (x, 9));
-            EXPECT_EQ (litRows (none, x), std::set<int>{}); // no arrows, no picture
+            EXPECT_EQ (litRows (none, x), std::set<int> {}); // no arrows, no picture
         }
     }
 
@@ -307,8 +308,8 @@ TEST (WaveLcd, KeysWheelAndClicksStepOneTone)
     {
         return [&lcd, deltaY, smooth]
         {
-            juce::MouseWheelDetails details{0.0f, deltaY, false, smooth, false};
-            lcd.mouseWheelMove (orvane::test::mouseEventAt (lcd, {10.0f, 10.0f}), details);
+            juce::MouseWheelDetails details { 0.0f, deltaY, false, smooth, false };
+            lcd.mouseWheelMove (orvane::test::mouseEventAt (lcd, { 10.0f, 10.0f }), details);
             return true;
         };
     };
@@ -316,7 +317,7 @@ TEST (WaveLcd, KeysWheelAndClicksStepOneTone)
     {
         return [&lcd, x]
         {
-            lcd.mouseDown (orvane::test::mouseEventAt (lcd, {x, 150.0f}));
+            lcd.mouseDown (orvane::test::mouseEventAt (lcd, { x, 150.0f }));
             return true;
         };
     };
@@ -328,19 +329,19 @@ TEST (WaveLcd, KeysWheelAndClicksStepOneTone)
         bool handled;
         int tone; // from tone 1
     } cases[] = {
-        {"Left", key (juce::KeyPress::leftKey), true, 0},
-        {"Up", key (juce::KeyPress::upKey), true, 0},
-        {"Right", key (juce::KeyPress::rightKey), true, 2},
-        {"Down", key (juce::KeyPress::downKey), true, 2},
-        {"Shift+Left", key (juce::KeyPress::leftKey, juce::ModifierKeys::shiftModifier), false, 1},
-        {"Ctrl+Right", key (juce::KeyPress::rightKey, juce::ModifierKeys::ctrlModifier), false, 1},
-        {"Alt+Down", key (juce::KeyPress::downKey, juce::ModifierKeys::altModifier), false, 1},
-        {"Return", key (juce::KeyPress::returnKey), false, 1},
-        {"wheel under one step", wheel (-0.05f, true), true, 1},
-        {"wheel of three steps down", wheel (-3.0f / 14.0f, true), true, 2},
-        {"wheel up", wheel (0.5f, false), true, 0},
-        {"click left of half", click (half - 0.5f), true, 0},
-        {"click at half", click (half), true, 2},
+        { "Left", key (juce::KeyPress::leftKey), true, 0 },
+        { "Up", key (juce::KeyPress::upKey), true, 0 },
+        { "Right", key (juce::KeyPress::rightKey), true, 2 },
+        { "Down", key (juce::KeyPress::downKey), true, 2 },
+        { "Shift+Left", key (juce::KeyPress::leftKey, juce::ModifierKeys::shiftModifier), false, 1 },
+        { "Ctrl+Right", key (juce::KeyPress::rightKey, juce::ModifierKeys::ctrlModifier), false, 1 },
+        { "Alt+Down", key (juce::KeyPress::downKey, juce::ModifierKeys::altModifier), false, 1 },
+        { "Return", key (juce::KeyPress::returnKey), false, 1 },
+        { "wheel under one step", wheel (-0.05f, true), true, 1 },
+        { "wheel of three steps down", wheel (-3.0f / 14.0f, true), true, 2 },
+        { "wheel up", wheel (0.5f, false), true, 0 },
+        { "click left of half", click (half - 0.5f), true, 0 },
+        { "click at half", click (half), true, 2 },
     };
 
     for (const auto& c : cases)

@@ -13,7 +13,7 @@ using orvane::test::PanelRig;
 namespace
 {
 constexpr float scale = 4.0f; // image pixels per design pixel: strokes and blocks cover whole pixels
-const juce::Colour background{0xFF08080A};
+const juce::Colour background { 0xFF08080A };
 
 // Block rows of the 11-pixel strip: black keys at 1.75..4.75, white keys at 6.25..9.25.
 constexpr float blackRow = 3.25f, whiteRow = 7.75f;
@@ -26,8 +26,8 @@ bool isBlack (int key)
 /** Key centre in strip coordinates. */
 float centreOf (OrvanePanel& panel, int key)
 {
-    return panel.keyboard.getRectangleForKey (key).getCentreX() +
-           static_cast<float> (panel.keyboard.getX() - panel.zoneStrip.getX());
+    return panel.keyboard.getRectangleForKey (key).getCentreX()
+           + static_cast<float> (panel.keyboard.getX() - panel.zoneStrip.getX());
 }
 
 juce::Colour pixelAt (const juce::Image& image, float x, float y)
@@ -66,11 +66,12 @@ juce::Image renderStrip (OrvanePanel& panel)
 MemoryImageBuilder zoneDisk()
 {
     MemoryImageBuilder disk;
-    for (int t : {0, 1, 6, 7, 12})
+    for (int t : { 0, 1, 6, 7, 12 })
         disk.tone (t).sine (40.0);
     disk.romTone (2).name ("ROMSTR");
     auto patch = disk.patch (0);
-    for (auto [key, tone] : {std::pair{60, 0}, {61, 6}, {62, 6}, {64, 12}, {65, 1}, {67, 7}, {69, 34}, {71, 5}})
+    for (auto [key, tone] :
+         { std::pair { 60, 0 }, { 61, 6 }, { 62, 6 }, { 64, 12 }, { 65, 1 }, { 67, 7 }, { 69, 34 }, { 71, 5 } })
         patch.mapA (key, key, tone);
     return disk;
 }
@@ -84,7 +85,7 @@ TEST (ZoneStrip, KeysShowTheirToneColourAndTheDisplayedToneLighter)
     panel.selectTone (1);
     const auto strip = renderStrip (panel);
 
-    for (int key : {60, 61, 62, 64}) // tones 0, 6 and 12 share a colour
+    for (int key : { 60, 61, 62, 64 }) // tones 0, 6 and 12 share a colour
         EXPECT_EQ (blockColour (strip, panel, key), juce::Colour (0xFFFF5032)) << key;
     EXPECT_EQ (blockColour (strip, panel, 67), juce::Colour (0xFFFFA028)); // tone 7
     EXPECT_EQ (blockColour (strip, panel, 65), lighter (0xFFFFA028));      // tone 1 is displayed
@@ -93,7 +94,7 @@ TEST (ZoneStrip, KeysShowTheirToneColourAndTheDisplayedToneLighter)
     EXPECT_EQ (pixelAt (strip, centreOf (panel, 60), blackRow), background);
     EXPECT_EQ (pixelAt (strip, centreOf (panel, 61), whiteRow), background);
 
-    for (int key : {59, 63, 66, 72, 108}) // unmapped
+    for (int key : { 59, 63, 66, 72, 108 }) // unmapped
         EXPECT_EQ (blockColour (strip, panel, key), background) << key;
 }
 
@@ -137,7 +138,7 @@ TEST (ZoneStrip, WithoutAMemoryOnlyTheFrameIsDrawn)
     for (int key = 24; key <= 108; ++key)
         EXPECT_EQ (blockColour (strip, panel, key), background) << key;
 
-    panel.zoneStrip.mouseDown (orvane::test::mouseEventAt (panel.zoneStrip, {centreOf (panel, 60), whiteRow}));
+    panel.zoneStrip.mouseDown (orvane::test::mouseEventAt (panel.zoneStrip, { centreOf (panel, 60), whiteRow }));
     EXPECT_EQ (panel.displayedTone, -1);
 }
 
@@ -156,17 +157,17 @@ TEST (ZoneStrip, AClickPicksTheNearestKeyOfItsHalfsColour)
         float row;
         int tone; // displayed afterwards
     } cases[] = {
-        {0.0f, 67, whiteRow, 7},  {-5.0f, 67, whiteRow, 7}, {2.0f, 61, blackRow, 6},
-        {0.0f, 69, whiteRow, 34}, {0.0f, 71, whiteRow, 5}, // an empty tone may still be displayed
-        {0.0f, 66, blackRow, 5},                           // key 66 maps no tone: unchanged
-        {0.0f, 60, whiteRow, 0},
+        { 0.0f, 67, whiteRow, 7 },  { -5.0f, 67, whiteRow, 7 }, { 2.0f, 61, blackRow, 6 },
+        { 0.0f, 69, whiteRow, 34 }, { 0.0f, 71, whiteRow, 5 }, // an empty tone may still be displayed
+        { 0.0f, 66, blackRow, 5 },                             // key 66 maps no tone: unchanged
+        { 0.0f, 60, whiteRow, 0 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.key);
         panel.zoneStrip.mouseDown (
-            orvane::test::mouseEventAt (panel.zoneStrip, {centreOf (panel, c.key) + c.dx, c.row}));
+            orvane::test::mouseEventAt (panel.zoneStrip, { centreOf (panel, c.key) + c.dx, c.row }));
         EXPECT_EQ (panel.displayedTone, c.tone);
     }
     EXPECT_EQ (rig.h.processor.tonePlayIndex.load(), 12);

@@ -140,8 +140,10 @@ TEST (ManifestFetch, ParsesTheFirst4096CharactersNotBytes)
 {
     // Two-byte characters: the object's closing brace is character 4096 but byte 6000 or so.
     const juce::String head = R"({"notes":")";
-    const auto fill = [&] (int extra) {
-        return head + juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 4096 - head.length() - 2 + extra)
+    const auto fill = [&] (int extra)
+    {
+        return head
+               + juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 4096 - head.length() - 2 + extra)
                + "\"}";
     };
 

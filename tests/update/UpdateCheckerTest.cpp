@@ -243,7 +243,8 @@ TEST_F (UpdateCheckerTest, DeletingTheFetchThreadCancelsAStalledFetch)
     {
         SCOPED_TRACE (https ? "handshake" : "request");
         LoopbackHttpServer server (Mode::silent);
-        UpdateChecker::setManifestUrl (server.url().toString (false).replace ("http://", https ? "https://" : "http://"));
+        UpdateChecker::setManifestUrl (
+            server.url().toString (false).replace ("http://", https ? "https://" : "http://"));
         const auto checker = UpdateChecker::getShared();
         checker->checkIfDue();
         ASSERT_TRUE (server.waitForBytes (1, boundMs));
@@ -273,18 +274,21 @@ TEST_F (UpdateCheckerTest, AResultAfterEveryCheckerWentGoesToANewOne)
 TEST_F (UpdateCheckerTest, ReadsOnlyASaneStateFile)
 {
     const auto recent = epoch - day / 2;
-    const auto stateWith = [] (const juce::String& checked, const juce::String& tail = {}) {
+    const auto stateWith = [] (const juce::String& checked, const juce::String& tail = {})
+    {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<OrvaneUpdate checked=\"" + checked
                + "\" version=\"0.3.1\" url=\"https://orvane.example/get\" notes=\"" + tail + "\"/>";
     };
-    const auto nested = [&] (int depth) {
+    const auto nested = [&] (int depth)
+    {
         return "<OrvaneUpdate checked=\"" + juce::String (recent)
                + "\" version=\"0.3.1\" url=\"https://orvane.example/get\">"
                + juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth)
                + "</OrvaneUpdate>";
     };
     const auto fifo = [] (const juce::File& file) { return mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0; };
-    const auto linkToZero = [] (const juce::File& file) { return juce::File ("/dev/zero").createSymbolicLink (file, true); };
+    const auto linkToZero = [] (const juce::File& file)
+    { return juce::File ("/dev/zero").createSymbolicLink (file, true); };
 
     struct Case
     {
@@ -293,9 +297,8 @@ TEST_F (UpdateCheckerTest, ReadsOnlyASaneStateFile)
         bool known; // the update is taken from the file
         bool due;   // the check time is not
     };
-    const auto text = [] (juce::String content) {
-        return [content] (const juce::File& file) { return file.replaceWithText (content, false, false, nullptr); };
-    };
+    const auto text = [] (juce::String content)
+    { return [content] (const juce::File& file) { return file.replaceWithText (content, false, false, nullptr); }; };
     const Case cases[] = {
         { "plain", text (stateWith (juce::String (recent))), true, false },
         { "shallow", text (nested (2)), true, false },
@@ -304,7 +307,10 @@ TEST_F (UpdateCheckerTest, ReadsOnlyASaneStateFile)
         { "INT64_MIN", text (stateWith ("-9223372036854775808")), true, true },
         { "20 digits", text (stateWith ("18000000000000000000")), true, true },
         { "plus sign", text (stateWith ("+" + juce::String (recent))), true, true },
-        { "instruction inside", text (nested (0).replace ("</OrvaneUpdate>", "<?" "?>e=\"1")), false, true }, // JUCE's reader loops
+        { "instruction inside",
+          text (nested (0).replace ("</OrvaneUpdate>", "<?"
+                                                       "?>e=\"1")),
+          false, true }, // JUCE's reader loops
         { "fifo", fifo, false, true },
         { "link to /dev/zero", linkToZero, false, true },
     };
@@ -322,11 +328,14 @@ TEST_F (UpdateCheckerTest, ReadsOnlyASaneStateFile)
         // On a thread left behind if it blocks, so a read that never ends fails here.
         auto result = std::make_shared<std::promise<std::pair<bool, bool>>>();
         auto opened = result->get_future();
-        std::thread ([result] {
-            UpdateChecker checker;
-            checker.checkIfDue();
-            result->set_value ({ checker.isUpdateAvailable(), checker.isChecking() });
-        }).detach();
+        std::thread (
+            [result]
+            {
+                UpdateChecker checker;
+                checker.checkIfDue();
+                result->set_value ({ checker.isUpdateAvailable(), checker.isChecking() });
+            })
+            .detach();
         ASSERT_EQ (opened.wait_for (std::chrono::milliseconds (boundMs)), std::future_status::ready);
         const auto [known, fetching] = opened.get();
         EXPECT_EQ (known, c.known);

@@ -55,11 +55,13 @@ struct EmbeddedEditor
         XSync (otherProgram.get(), False);
 
         auto* display = juce::XWindowSystem::getInstance()->getDisplay();
-        ASSERT_TRUE (pumpMessagesUntil ([display]
-        {
-            pollfd unread { ConnectionNumber (display), POLLIN, 0 };
-            return XQLength (display) == 0 && poll (&unread, 1, 0) == 0;
-        }, patienceMs));
+        ASSERT_TRUE (pumpMessagesUntil (
+            [display]
+            {
+                pollfd unread { ConnectionNumber (display), POLLIN, 0 };
+                return XQLength (display) == 0 && poll (&unread, 1, 0) == 0;
+            },
+            patienceMs));
     }
 
     std::unique_ptr<Display, decltype (&XCloseDisplay)> otherProgram { XOpenDisplay (nullptr), XCloseDisplay };

@@ -32,10 +32,7 @@ juce::String focusedName()
     display sends them. */
 struct FocusedEditor
 {
-    FocusedEditor()
-    {
-        orvane::test::showOnDesktop (editor);
-    }
+    FocusedEditor() { orvane::test::showOnDesktop (editor); }
 
     /** Clicks the centre of a component of the panel. */
     void click (juce::Component& target)
@@ -108,24 +105,44 @@ TEST (KeyboardFocusWindow, ClosingAnOverlayGivesTheFocusBackToTheScreenThatHadIt
     const struct
     {
         const char* how;
-        std::function<juce::Component& (FocusedEditor&)> open; // returns what takes the focus
-        std::function<juce::Component& (FocusedEditor&)> overlay;
+        std::function<juce::Component&(FocusedEditor&)> open; // returns what takes the focus
+        std::function<juce::Component&(FocusedEditor&)> overlay;
         std::function<void (FocusedEditor&)> close;
     } closes[] = {
-        { "library, Escape", [] (FocusedEditor& e) -> juce::Component& { e.click (e.panel.libraryKey); return e.library.browserList; },
+        { "library, Escape",
+          [] (FocusedEditor& e) -> juce::Component&
+          {
+              e.click (e.panel.libraryKey);
+              return e.library.browserList;
+          },
           [] (FocusedEditor& e) -> juce::Component& { return e.library; }, pressEscape },
-        { "library, CLOSE", [] (FocusedEditor& e) -> juce::Component& { e.click (e.panel.libraryKey); return e.library.browserList; },
+        { "library, CLOSE",
+          [] (FocusedEditor& e) -> juce::Component&
+          {
+              e.click (e.panel.libraryKey);
+              return e.library.browserList;
+          },
           [] (FocusedEditor& e) -> juce::Component& { return e.library; },
           [] (FocusedEditor& e) { e.click (e.library.closeKey); } },
-        { "About card, Escape", [] (FocusedEditor& e) -> juce::Component& { e.click (e.panel.aboutKey); return e.panel.aboutPanel; },
+        { "About card, Escape",
+          [] (FocusedEditor& e) -> juce::Component&
+          {
+              e.click (e.panel.aboutKey);
+              return e.panel.aboutPanel;
+          },
           [] (FocusedEditor& e) -> juce::Component& { return e.panel.aboutPanel; }, pressEscape },
         { "About card, a click beside it",
-          [] (FocusedEditor& e) -> juce::Component& { e.click (e.panel.aboutKey); return e.panel.aboutPanel; },
+          [] (FocusedEditor& e) -> juce::Component&
+          {
+              e.click (e.panel.aboutKey);
+              return e.panel.aboutPanel;
+          },
           [] (FocusedEditor& e) -> juce::Component& { return e.panel.aboutPanel; },
           [] (FocusedEditor& e)
           {
               auto& about = e.panel.aboutPanel;
-              e.clickAt (e.editor.getLocalPoint (&about, about.cardBounds().getTopLeft().toFloat() - juce::Point<float> (5.0f, 5.0f)));
+              e.clickAt (e.editor.getLocalPoint (&about, about.cardBounds().getTopLeft().toFloat()
+                                                             - juce::Point<float> (5.0f, 5.0f)));
           } },
     };
 

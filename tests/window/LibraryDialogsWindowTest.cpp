@@ -60,7 +60,8 @@ juce::StringArray buttonsOf (juce::AlertWindow& window)
 juce::Button* buttonOf (juce::AlertWindow& window, const juce::String& caption)
 {
     for (auto* child : window.getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == caption)
+        if (auto* button = dynamic_cast<juce::TextButton*> (child);
+            button != nullptr && button->getButtonText() == caption)
             return button;
     return nullptr;
 }
@@ -244,8 +245,7 @@ TEST (LibraryDialogsWindow, MemoEditsTheMemoryMemo)
     auto* window = openDialog();
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getName(), "Sound Memo");
-    EXPECT_EQ (window->getDescription(),
-               "Sound Memo. The disk label saved with the sound data (up to 60 characters).");
+    EXPECT_EQ (window->getDescription(), "Sound Memo. The disk label saved with the sound data (up to 60 characters).");
     EXPECT_EQ (window->getAlertType(), juce::MessageBoxIconType::NoIcon);
     EXPECT_EQ (buttonsOf (*window), juce::StringArray ({ "OK", "Cancel" }));
     auto* field = window->getTextEditor ("memo");

@@ -21,9 +21,10 @@ TEST (LibraryWindow, ShowingPutsTheOverlayInFrontWithTheBrowserFocused)
 
     EXPECT_TRUE (library.isShowing());
     EXPECT_TRUE (pumpMessagesUntil ([&library] { return library.browserList.hasKeyboardFocus (false); }))
-        << "focus: " << (juce::Component::getCurrentlyFocusedComponent() != nullptr
-                             ? juce::Component::getCurrentlyFocusedComponent()->getName()
-                             : juce::String ("none"));
+        << "focus: "
+        << (juce::Component::getCurrentlyFocusedComponent() != nullptr
+                ? juce::Component::getCurrentlyFocusedComponent()->getName()
+                : juce::String ("none"));
     EXPECT_GT (panel.getIndexOfChildComponent (&library), panel.getIndexOfChildComponent (&panel.aboutPanel));
     EXPECT_EQ (panel.getComponentAt (panel.getLocalPoint (&library, library.browserList.getBounds().getCentre())),
                &library.browserList);

@@ -104,8 +104,9 @@ namespace
 /** The design point at the centre of dot (column, row) of a pitch-2 panel screen. */
 juce::Point<float> screenDot (const ui::LcdScreen& screen, int column, int row)
 {
-    return screen.getPosition().toFloat() + juce::Point<float> (11.0f + (static_cast<float> (column) + 0.5f) * 2.0f,
-                                                                11.0f + (static_cast<float> (row) + 0.5f) * 2.0f);
+    return screen.getPosition().toFloat()
+           + juce::Point<float> (11.0f + (static_cast<float> (column) + 0.5f) * 2.0f,
+                                 11.0f + (static_cast<float> (row) + 0.5f) * 2.0f);
 }
 
 void clickAt (ShownEditor& shown, juce::Point<float> designPoint)
@@ -147,15 +148,15 @@ TEST (PanelWindow, PartTableClicksAndReturnOpenTheirMenusAgainstTheMiddleScreen)
     auto menuHeightAfter = [&] (const std::function<void()>& action)
     {
         action();
-        if (!pumpMessagesUntil ([] { return openMenus() > 0; }, 1000))
+        if (! pumpMessagesUntil ([] { return openMenus() > 0; }, 1000))
             return 0;
 
         // Placed beside the screen: level with its left edge, above or below it.
         const auto menu = juce::ModalComponentManager::getInstance()->getModalComponent (0)->getScreenBounds();
         const auto target = screen.getScreenBounds();
         EXPECT_NEAR (menu.getX(), target.getX(), 4);
-        EXPECT_TRUE (std::abs (menu.getY() - target.getBottom()) <= 4 ||
-                     std::abs (menu.getBottom() - target.getY()) <= 4)
+        EXPECT_TRUE (std::abs (menu.getY() - target.getBottom()) <= 4
+                     || std::abs (menu.getBottom() - target.getY()) <= 4)
             << menu.toString() << " against " << target.toString();
 
         juce::PopupMenu::dismissAllActiveMenus();

@@ -79,7 +79,8 @@ std::map<int, juce::String> textRuns (const ui::LcdCanvas& canvas, int y, bool l
         const auto close = [&]
         {
             // Shifted cells of a glyph can read as "_" or "-": a run needs a letter or digit.
-            if (start >= 0 && run.trim().length() >= 2 && run.containsAnyOf ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"))
+            if (start >= 0 && run.trim().length() >= 2
+                && run.containsAnyOf ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"))
                 found.emplace_back (start, run.trimEnd());
             start = -1;
             run.clear();
@@ -99,14 +100,18 @@ std::map<int, juce::String> textRuns (const ui::LcdCanvas& canvas, int y, bool l
         close();
     }
 
-    std::sort (found.begin(), found.end(), [] (const auto& a, const auto& b) { return a.second.length() > b.second.length(); });
+    std::sort (found.begin(), found.end(),
+               [] (const auto& a, const auto& b) { return a.second.length() > b.second.length(); });
     std::map<int, juce::String> runs;
     for (const auto& run : found)
     {
         const auto x = run.first;
         const auto end = x + run.second.length() * advance;
-        const auto overlaps = std::any_of (runs.begin(), runs.end(), [&] (const auto& kept)
-                                           { return x < kept.first + kept.second.length() * advance && kept.first < end; });
+        const auto overlaps = std::any_of (runs.begin(), runs.end(),
+                                           [&] (const auto& kept) {
+                                               return x < kept.first + kept.second.length() * advance
+                                                      && kept.first < end;
+                                           });
         if (! overlaps)
             runs[x] = run.second;
     }
