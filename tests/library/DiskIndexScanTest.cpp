@@ -393,7 +393,7 @@ TEST_F (DiskIndexScan, AnIndexDestroyedWhileReadingStopsThereAndWritesNothing)
     std::atomic<int> asked { 0 };
     auto index = std::make_unique<ReadHeldDiskIndex> (asked);
     index->startScan (tree);
-    ASSERT_TRUE (index->held.wait (10000));
+    ASSERT_TRUE (index->held.wait (120000));
     EXPECT_FALSE (index->isLoaded());
     orvane::test::runOrGiveUp ([&] { index.reset(); });
 

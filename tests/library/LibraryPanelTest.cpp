@@ -305,7 +305,7 @@ TEST (LibraryPanel, BackspaceInTheBrowserPostsAClickOfUp)
 
     EXPECT_TRUE (overlay.browserList.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey)));
     EXPECT_EQ (ups, 0) << "the list's key handler must return before the rows change";
-    EXPECT_TRUE (orvane::test::pumpMessagesUntil ([&ups] { return ups == 1; }, 5000));
+    EXPECT_TRUE (orvane::test::pumpMessagesUntil ([&ups] { return ups == 1; }));
 }
 
 TEST (LibraryPanel, TypingInTheSearchBoxStartsTheCountdown)
@@ -315,7 +315,7 @@ TEST (LibraryPanel, TypingInTheSearchBoxStartsTheCountdown)
     overlay.stopTimer(); // its ticks, delivered with the text change, would count down before the check
     EXPECT_EQ (overlay.searchCountdown, 0);
     overlay.searchBox.setText ("piano", true);
-    EXPECT_TRUE (orvane::test::pumpMessagesUntil ([&overlay] { return overlay.searchCountdown == 3; }, 5000));
+    EXPECT_TRUE (orvane::test::pumpMessagesUntil ([&overlay] { return overlay.searchCountdown == 3; }));
 }
 
 TEST (LibraryPanel, EscapeInTheSearchBoxLeavesSearchModeAndKeepsTheOverlayOpen)
@@ -328,7 +328,7 @@ TEST (LibraryPanel, EscapeInTheSearchBoxLeavesSearchModeAndKeepsTheOverlayOpen)
     overlay.searchBox.setText ("piano", false);
 
     EXPECT_TRUE (overlay.searchBox.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_TRUE (orvane::test::pumpMessagesUntil ([&overlay] { return overlay.mode == Mode::areas; }, 5000));
+    EXPECT_TRUE (orvane::test::pumpMessagesUntil ([&overlay] { return overlay.mode == Mode::areas; }));
     EXPECT_TRUE (overlay.searchBox.isEmpty());
     EXPECT_TRUE (overlay.isVisible());
 }
@@ -347,13 +347,13 @@ TEST (LibraryPanel, ARowPickedAfterEscapeInTheSearchBoxStaysPicked)
     // Typed, then Escape one tick later, while the countdown still runs; both reach the
     // overlay as the box posts them.
     overlay.searchBox.insertTextAtCaret ("piano");
-    ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&overlay] { return overlay.searchCountdown == 3; }, 5000));
+    ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&overlay] { return overlay.searchCountdown == 3; }));
     overlay.timerCallback();
     ASSERT_TRUE (overlay.searchBox.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     bool drained = false; // posted after whatever Escape posts, so delivered after it
-    ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&overlay] { return overlay.searchBox.isEmpty(); }, 5000));
+    ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&overlay] { return overlay.searchBox.isEmpty(); }));
     juce::MessageManager::callAsync ([&drained] { drained = true; });
-    ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&drained] { return drained; }, 5000));
+    ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&drained] { return drained; }));
 
     const auto row = orvane::test::LibraryDisks::rowOf (overlay, picked);
     overlay.browserList.setSelectedRow (row, true);

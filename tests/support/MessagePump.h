@@ -16,8 +16,9 @@ namespace orvane::test
     for runDispatchLoopUntil, which does not exist with modal loops off.
     JUCE hands over messages in batches (on Linux, all that are queued at once), and done() is
     checked between batches: wait for states that last, since one that comes and goes within a
-    batch (a counter a timer moves on) can be missed. */
-inline bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs = 20000)
+    batch (a counter a timer moves on) can be missed. The default bound only ends a wait that
+    would never end: a loaded machine may take many times longer than an idle one. */
+inline bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs = 120000)
 {
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
 

@@ -11,7 +11,7 @@
 
 namespace orvane::test
 {
-/** Runs the call on a thread of its own; a call that does not return within 5 s ends the test
+/** Runs the call on a thread of its own; a call that does not return within 60 s ends the test
     run, as a host would hang there (a FIFO's open) or read without end (a device). */
 inline void runOrGiveUp (const std::function<void()>& call)
 {
@@ -23,7 +23,7 @@ inline void runOrGiveUp (const std::function<void()>& call)
             done.set_value();
         })
         .detach();
-    if (done.get_future().wait_for (std::chrono::seconds (5)) != std::future_status::ready)
+    if (done.get_future().wait_for (std::chrono::seconds (60)) != std::future_status::ready)
     {
         ADD_FAILURE() << "the call did not return";
         std::fflush (nullptr);

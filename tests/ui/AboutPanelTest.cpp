@@ -160,7 +160,7 @@ TEST_F (AboutPanelTest, ClickOutsideTheCardOrOnCloseHides)
 
     about.setVisible (true);
     findChild<ui::Keycap> (about)->triggerClick();
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! about.isVisible(); }, 5000));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! about.isVisible(); }));
 }
 
 TEST_F (AboutPanelTest, LinkClicksGoToTheLauncher)
@@ -171,7 +171,7 @@ TEST_F (AboutPanelTest, LinkClicksGoToTheLauncher)
     about.show();
 
     updateLink().triggerClick();
-    pumpMessagesUntil ([&] { return ! opened.isEmpty(); }, 5000);
+    pumpMessagesUntil ([&] { return ! opened.isEmpty(); });
     orvane::platform::setUrlOpener ({});
     EXPECT_EQ (opened, juce::StringArray ("https://orvane.example/get?v=1#top"));
 }

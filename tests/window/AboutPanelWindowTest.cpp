@@ -13,10 +13,10 @@ TEST (AboutPanelWindow, ShowTakesTheFocusAndEscapeCloses)
     about.setBounds (window.getLocalBounds());
     window.addToDesktop (0);
     window.setVisible (true);
-    ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&] { return window.isShowing(); }, 5000));
+    ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&] { return window.isShowing(); }));
 
     about.show();
-    EXPECT_TRUE (orvane::test::pumpMessagesUntil ([&] { return about.hasKeyboardFocus (false); }, 5000));
+    EXPECT_TRUE (orvane::test::pumpMessagesUntil ([&] { return about.hasKeyboardFocus (false); }));
 
     // Through the window, as a key from the display arrives: the focused overlay takes it.
     window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));

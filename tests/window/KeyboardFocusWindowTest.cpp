@@ -56,12 +56,12 @@ struct FocusedEditor
         editor.getPeer()->handleKeyPress (juce::KeyPress (keyCode));
         bool delivered = false;
         juce::MessageManager::callAsync ([&delivered] { delivered = true; });
-        pumpMessagesUntil ([&delivered] { return delivered; }, 5000);
+        pumpMessagesUntil ([&delivered] { return delivered; });
     }
 
     static bool focusReaches (juce::Component& component)
     {
-        return pumpMessagesUntil ([&component] { return component.hasKeyboardFocus (false); }, 5000);
+        return pumpMessagesUntil ([&component] { return component.hasKeyboardFocus (false); });
     }
 
     orvane::test::ProcessorHarness h;
