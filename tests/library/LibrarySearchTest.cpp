@@ -330,7 +330,8 @@ TEST_F (LibrarySearch, ASearchWaitsForTheIndexFileAndSaysSo)
 
     overlay->diskIndex->startScan (disks);
     ASSERT_TRUE (waitForScan());
-    EXPECT_EQ (overlay->rows.size(), 6u);
+    // The rows are rebuilt by the scan's change message, which may come after the scan ended.
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return overlay->rows.size() == 6u; }));
 }
 
 TEST_F (LibrarySearch, IndexChangeRebuildsOnlyInSearchModeAndKeepsTheSelectionWithinTheRows)

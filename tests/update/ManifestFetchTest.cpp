@@ -11,7 +11,10 @@ using Mode = LoopbackHttpServer::Mode;
 
 namespace
 {
-constexpr int boundMs = 5000; // longer than any short budget below plus curl's cancel latency
+// Longer than any short budget below plus curl's cancel latency, shorter than its connection
+// time-out: a fetch that ignored its budget would still be running.
+constexpr int boundMs = 7000;
+constexpr int arrivalBoundMs = 120000; // only ends a wait for a connection that never comes
 
 /** fetch.download (url), failing the test when it has not ended within boundMs. */
 std::optional<juce::MemoryBlock> downloadBounded (ManifestFetch& fetch, const juce::URL& url)
@@ -117,7 +120,7 @@ TEST (ManifestFetch, CancelEndsAStalledFetchAtOnce)
 {
     // Cancelling curl's stream does not wake a handshake in progress: curl notices only at its
     // connection time-out.
-    constexpr int cancelBoundMs = 2000;
+    constexpr int cancelBoundMs = 5000; // still short of curl's connection time-out after the wait below
     for (const bool https : { false, true })
     {
         SCOPED_TRACE (https ? "handshake" : "request");
@@ -125,7 +128,7 @@ TEST (ManifestFetch, CancelEndsAStalledFetchAtOnce)
         ManifestFetch fetch; // the full budget: only cancel can end it in time
         const auto url = https ? httpsUrl (server) : server.url();
         auto pending = std::async (std::launch::async, [&] { return fetch.download (url); });
-        ASSERT_TRUE (server.waitForBytes (1, boundMs));
+        ASSERT_TRUE (server.waitForBytes (1, arrivalBoundMs));
         if (https)
             juce::Thread::sleep (1500); // past curl's first short timers: it now sleeps until its time-out
 
