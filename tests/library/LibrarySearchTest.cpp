@@ -116,11 +116,14 @@ protected:
         rebuilt the rows. */
     bool waitForScan()
     {
-        return overlay == nullptr
-               || pumpMessagesUntil (
-                   [this] {
-                       return overlay->diskIndex->isLoaded() && ! overlay->diskIndex->isScanning() && ! showsIndexing();
-                   });
+        if (overlay == nullptr)
+            return true;
+        const auto ended = pumpMessagesUntil (
+            [this]
+            { return overlay->diskIndex->isLoaded() && ! overlay->diskIndex->isScanning() && ! showsIndexing(); });
+        // A change message the scan has already sent, which the loop has not handed over yet.
+        overlay->diskIndex->broadcaster.dispatchPendingMessages();
+        return ended;
     }
 
     bool showsIndexing() const
