@@ -4,8 +4,10 @@
 
 namespace orvane::test
 {
-/** A mouse event at a position of component, as the framework would deliver it. */
-inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position, int clicks = 1)
+/** A mouse event at a position of component, as the framework would deliver it; dragged when the
+    mouse moved between its press and this event. */
+inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position, int clicks = 1,
+                                      bool dragged = false)
 {
     const auto now = juce::Time::getCurrentTime();
     return { juce::Desktop::getInstance().getMainMouseSource(),
@@ -22,6 +24,6 @@ inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<fl
              position,
              now,
              clicks,
-             false };
+             dragged };
 }
 } // namespace orvane::test

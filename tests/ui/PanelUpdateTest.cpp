@@ -4,6 +4,7 @@
 #include "ui/UpdatePlate.h"
 
 #include "platform/UrlLauncher.h"
+#include "support/MouseEvents.h"
 #include "plugin/ProcessorHarness.h"
 #include "update/UpdateCheckerFixture.h"
 
@@ -13,23 +14,7 @@ namespace
 {
 juce::MouseEvent releaseOn (juce::Component& component, bool dragged)
 {
-    const auto now = juce::Time::getCurrentTime();
-    const juce::Point<float> position { 20.0f, 10.0f };
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             {},
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             &component,
-             &component,
-             now,
-             position,
-             now,
-             1,
-             dragged };
+    return orvane::test::mouseEventAt (component, { 20.0f, 10.0f }, 1, dragged);
 }
 
 /** A panel opened over a stored update.xml, its launches recorded. */
