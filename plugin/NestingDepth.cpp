@@ -21,6 +21,14 @@ public:
         return pos + n <= length && std::memcmp (xml + pos, token, n) == 0;
     }
 
+    /** Moves past the opener, then past the next occurrence of closer, as the reader does: so
+        "<?>" or "<!-->" opens a section rather than closing one. False (at the end) when there is none. */
+    bool skipSection (const char* opener, const char* closer)
+    {
+        pos += std::strlen (opener);
+        return skipPast (closer);
+    }
+
     /** Moves past the next occurrence of token; false (at the end) when there is none. */
     bool skipPast (const char* token)
     {
@@ -178,16 +186,16 @@ bool exceedsNestingDepth (const char* xml, size_t length, int maxDepth)
         }
 
         if (s.startsWith ("<!--"))
-            s.skipPast ("-->");
+            s.skipSection ("<!--", "-->");
         else if (s.startsWith ("<![CDATA["))
-            s.skipPast ("]]>");
+            s.skipSection ("<![CDATA[", "]]>");
         else if (s.startsWith ("<?"))
         {
             // Inside an element, a processing instruction followed by text sends the reader round
             // for ever: it skips the instruction as white space, then rolls back to read text.
             if (depth > 0)
                 return true;
-            s.skipPast ("?>");
+            s.skipSection ("<?", "?>");
         }
         else if (s.at (1) == '!')
             return true; // declarations: their entities can expand into elements

@@ -53,5 +53,8 @@ TEST (NestingDepth, RefusesAProcessingInstructionInsideAnElement)
     EXPECT_TRUE (exceeds ("<r><?pi ?>text</r>")); // the framework's reader never returns from it
     EXPECT_TRUE (exceeds ("<r><a/><?pi ?></r>"));
     EXPECT_FALSE (exceeds ("<?xml version=\"1.0\"?>\r\n<?other ?><r/>"));
+    // "<?>" and "<!-->" open sections that end at a later closer, so what follows is read.
+    EXPECT_TRUE (exceeds ("<?><!-- ?><r><?pi ?>text</r> -->"));
+    EXPECT_TRUE (exceeds ("<r><!--></r>--><?pi ?>text</r>"));
 }
 } // namespace
