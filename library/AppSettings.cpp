@@ -25,6 +25,15 @@ juce::File settingsFile()
     options.commonToAllUsers = false;
     return options.getDefaultFile();
 }
+
+void putPosition (SettingsValues& values, const juce::String& key, const juce::String& value)
+{
+    // Newest last, so the oldest go first when the bound is reached.
+    const auto isKey = [&] (const auto& v) { return v.first == key; };
+    values.erase (std::remove_if (values.begin(), values.end(), isKey), values.end());
+    values.emplace_back (key, value);
+    settingsfile::keepNewestPositions (values);
+}
 } // namespace
 
 bool AppSettings::FileStamp::operator== (const FileStamp& other) const
@@ -52,6 +61,11 @@ AppSettings::AppSettings() : file (settingsFile())
     reloadIfChanged();
 }
 
+AppSettings::~AppSettings()
+{
+    savePositions();
+}
+
 std::shared_ptr<AppSettings> AppSettings::getShared()
 {
     return getSharedInstance<AppSettings>();
@@ -72,7 +86,11 @@ void AppSettings::reloadIfChanged()
     // A file that is gone or refused brings nothing new: the values in memory stand.
     if (const auto bytes = readRegularFile (file, settingsfile::maxBytes))
         if (auto read = settingsfile::read (bytes->getData(), bytes->getSize()))
+        {
             values = std::move (*read);
+            for (const auto& [key, value] : unsavedPositions)
+                putPosition (values, key, value);
+        }
 }
 
 void AppSettings::store (const juce::String& key, const juce::String& value)
@@ -84,15 +102,7 @@ void AppSettings::store (const juce::String& key, const juce::String& value)
     if (place != values.end() && place->second == value && ! saveFailed)
         return;
 
-    if (key.startsWith (settingsfile::positionPrefix))
-    {
-        // Newest last, so the oldest go first when the bound is reached.
-        if (place != values.end())
-            values.erase (place);
-        values.emplace_back (key, value);
-        settingsfile::keepNewestPositions (values);
-    }
-    else if (place != values.end())
+    if (place != values.end())
         place->second = value;
     else
         values.emplace_back (key, value);
@@ -104,8 +114,10 @@ void AppSettings::save()
 {
     saveFailed = ! file.getParentDirectory().createDirectory().wasOk()
                  || ! writeWholeFile (file, settingsfile::write (values));
-    if (! saveFailed)
-        seen = stampOf (file);
+    if (saveFailed)
+        return;
+    seen = stampOf (file);
+    unsavedPositions.clear();
 }
 
 juce::String AppSettings::valueOf (const juce::String& key, const juce::String& absent) const
@@ -145,12 +157,25 @@ juce::File AppSettings::getLastImage() const
 
 void AppSettings::setPosition (const juce::String& imagePath, int row)
 {
-    store (settingsfile::positionPrefix + imagePath, juce::String (row));
+    reloadIfChanged();
+    const auto key = settingsfile::positionPrefix + imagePath;
+    const juce::String value (row);
+    if (valueOf (key) == value)
+        return;
+
+    putPosition (values, key, value);
+    putPosition (unsavedPositions, key, value);
 }
 
 int AppSettings::getPosition (const juce::String& imagePath) const
 {
     return valueOf (settingsfile::positionPrefix + imagePath, "-1").getIntValue();
+}
+
+void AppSettings::savePositions()
+{
+    if (! unsavedPositions.empty())
+        save();
 }
 
 void AppSettings::writeEntryList (const juce::String& key, const juce::Array<LibraryEntry>& entries)

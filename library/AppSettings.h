@@ -14,13 +14,16 @@ namespace orvane
 /** What the library remembers for the user across sessions and hosts, in the framework's
     property-file XML in the user's application-data folder ("OrvanePlayer/OrvanePlayer.settings").
 
-    The values live in memory; every change is written to the file at once, whole or not at all.
-    Changes and the list getters first re-read the file when it changed on disk since it was last
-    read or written, so two hosts sharing it keep each other's changes. Message thread only. */
+    The values live in memory; every change is written to the file at once, whole or not at all,
+    except browser positions, which wait for savePositions or the next save. Changes and the list
+    getters first re-read the file when it changed on disk since it was last read or written, so two
+    hosts sharing it keep each other's changes. Message thread only. */
 class AppSettings
 {
 public:
     AppSettings();
+    /** Writes the positions not yet saved. */
+    ~AppSettings();
 
     /** The one live object of the process, built on demand. Any thread. */
     static std::shared_ptr<AppSettings> getShared();
@@ -36,9 +39,12 @@ public:
     juce::File getLastImage() const;
 
     /** Browser row last selected in a volume image; -1 when none was stored. Only the images
-        whose rows changed most recently keep theirs (settingsfile::maxPositions). */
+        whose rows changed most recently keep theirs (settingsfile::maxPositions). A new position
+        stands in memory until savePositions or the next save: an arrow key held over an image's
+        areas would otherwise wait for the disk at every step. */
     void setPosition (const juce::String& imagePath, int row);
     int getPosition (const juce::String& imagePath) const;
+    void savePositions();
 
     void writeEntryList (const juce::String& key, const juce::Array<LibraryEntry>& entries);
     juce::Array<LibraryEntry> readEntryList (const juce::String& key) const;
@@ -78,6 +84,7 @@ private:
 
     const juce::File file;
     SettingsValues values;
+    SettingsValues unsavedPositions; // put back after a re-read until they are written
     FileStamp seen;
     bool saveFailed = false;
 };

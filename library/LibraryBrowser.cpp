@@ -413,6 +413,7 @@ bool LibraryPanel::selectRow (int row)
                 break;
             shown = showDisk (*openedImage, r.index, openedImage->areas[(size_t) r.index].name);
             settings->setPosition (openedImage->path, row);
+            positionSaveCountdown = positionSaveDelayTicks;
             break;
         case RowType::savedDisk:
             shown = openEntry ({ r.path, r.index, r.name });

@@ -163,6 +163,7 @@ LibraryPanel::~LibraryPanel()
     // Only closeLibrary stopped an audition: a host closing the editor mid-audition
     // left the disk playing in place of the memory.
     processor.stopAudition();
+    settings->savePositions();
     // JUCE would keep them on the desktop, modal, blocking the next editor.
     for (auto& dialog : dialogs)
         delete dialog.getComponent();

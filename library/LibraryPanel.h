@@ -169,8 +169,11 @@ public:
     std::shared_ptr<orvane::AppSettings> settings;
     std::shared_ptr<orvane::DiskIndex> diskIndex;
     juce::TextEditor searchBox;
-    juce::String searchText;                                 // trimmed query of the running search
-    int searchCountdown = 0;                                 // timer ticks before a typed query starts a search
+    juce::String searchText;       // trimmed query of the running search
+    int searchCountdown = 0;       // timer ticks before a typed query starts a search
+    int positionSaveCountdown = 0; // timer ticks before the browser position is written
+    // Half a second after the last area step: a held arrow key writes the file once.
+    static constexpr int positionSaveDelayTicks = 4;
     std::vector<uint8_t> diskBytes;                          // memory image of the disk the DISK pane shows
     std::unique_ptr<orvane::memory::SoundMemory> diskMemory; // null: no disk shown
     juce::String diskName;

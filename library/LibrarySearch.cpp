@@ -101,6 +101,8 @@ void LibraryPanel::timerCallback()
 {
     if (searchCountdown > 0 && --searchCountdown == 0)
         startSearch();
+    if (positionSaveCountdown > 0 && --positionSaveCountdown == 0)
+        settings->savePositions();
 
     const bool loading = ! diskIndex->isLoaded();
     const bool scanning = diskIndex->isScanning();

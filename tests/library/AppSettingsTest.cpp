@@ -327,6 +327,7 @@ TEST_F (AppSettingsTest, PositionsKeepTheImagesChangedMostRecently)
     const auto first = 5000 - settingsfile::maxPositions;
     settings.setPosition ("/d/" + juce::String (first) + ".iso", 7); // now the newest
     settings.setPosition ("/d/new.iso", 1);
+    settings.savePositions();
 
     AppSettings reread;
     EXPECT_EQ (reread.getPosition ("/d/" + juce::String (first) + ".iso"), 7);
@@ -334,6 +335,28 @@ TEST_F (AppSettingsTest, PositionsKeepTheImagesChangedMostRecently)
     EXPECT_EQ (reread.getPosition ("/d/new.iso"), 1);
     EXPECT_EQ (paths (reread.getFavourites()), juce::StringArray ("/d/fav.img|0|FAV"));
     EXPECT_EQ (readFile (file).size(), settingsfile::maxPositions + 1);
+}
+
+TEST_F (AppSettingsTest, PositionsWaitForASaveAndOutliveAnotherHostsWrite)
+{
+    AppSettings settings;
+    settings.setLastFolder ("/d");
+    settings.setPosition ("/d/set.iso", 3);
+    EXPECT_FALSE (readFile (file).containsKey ("pos:/d/set.iso"));
+
+    juce::PropertiesFile otherHost (file, {});
+    otherHost.setValue ("favourites", "/d/theirs.img\t0\tTHEIRS");
+    ASSERT_TRUE (otherHost.save());
+    EXPECT_EQ (paths (settings.getFavourites()), juce::StringArray ("/d/theirs.img|0|THEIRS"));
+    EXPECT_EQ (settings.getPosition ("/d/set.iso"), 3);
+
+    settings.savePositions();
+    const auto values = readFile (file);
+    EXPECT_EQ (values["pos:/d/set.iso"], "3");
+    EXPECT_EQ (values["favourites"], "/d/theirs.img\t0\tTHEIRS");
+
+    AppSettings {}.setPosition ("/d/other.iso", 5); // written when the object goes
+    EXPECT_EQ (readFile (file)["pos:/d/other.iso"], "5");
 }
 
 TEST_F (AppSettingsTest, DamagedFilesReadAsAbsentAndStayUntilAChange)

@@ -279,6 +279,12 @@ TEST_F (LibraryBrowser, OpenedImageListsLooseAreasFirstThenEachNamedVolumeUnderI
     EXPECT_EQ (overlay->currentDisk.label, "SET: KIT 2");
     EXPECT_EQ (overlay->currentDisk.volume, 3);
     EXPECT_EQ (overlay->settings->getPosition (image.getFullPathName()), 4);
+
+    // The file gets the row once the steps pause, not at every step.
+    EXPECT_EQ (orvane::AppSettings().getPosition (image.getFullPathName()), -1);
+    for (int tick = 0; tick < ui::LibraryPanel::positionSaveDelayTicks; ++tick)
+        overlay->timerCallback();
+    EXPECT_EQ (orvane::AppSettings().getPosition (image.getFullPathName()), 4);
 }
 
 TEST_F (LibraryBrowser, RootFolderLeadsToTheDriveListWhichHasNoWayUp)
