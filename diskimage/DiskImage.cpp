@@ -61,7 +61,6 @@ constexpr juce::int64 volumeSectorBytes = 512;
 // Sound area: the parameter block, then bank A and bank B as 16-bit little-endian words
 // whose top 12 bits are the sample.
 constexpr uint32_t areaSectors = 1746;
-constexpr int areaBytes = 0xDA400;
 constexpr int areaWordsAt = memory::layout::parameterBlockSize;
 constexpr int areaWordPairs = 0x36000;
 
@@ -418,14 +417,34 @@ std::vector<uint8_t> DiskImage::loadFloppy (juce::String& errorOut) const
 
 std::vector<uint8_t> DiskImage::loadVolumeArea (const DiskArea& area, juce::String& errorOut) const
 {
+    namespace layout = memory::layout;
     const juce::File file (path);
-    std::vector<uint8_t> data (areaBytes);
+    auto image = memory::makeBlankImage();
     bool ok = isRegularFile (file);
 
     if (ok)
     {
         juce::FileInputStream in (file);
-        ok = in.openedOk() && readLogical (in, area.offset, data.data(), areaBytes);
+        ok = in.openedOk()
+             && readLogical (in, area.offset, image.data() + layout::parameterBlock, layout::parameterBlockSize);
+
+        // The wave words in slices: a whole area's buffer would cost a fresh allocation at every step
+        // through an image's areas. Two little-endian words w0, w1 pack into the 3 bytes of two 12-bit samples.
+        constexpr int pairsPerSlice = 4096;
+        std::array<uint8_t, pairsPerSlice * 4> words;
+        auto* packed = image.data() + layout::waveBanks;
+        for (int pair = 0; ok && pair < areaWordPairs; pair += pairsPerSlice)
+        {
+            const auto pairs = juce::jmin (pairsPerSlice, areaWordPairs - pair);
+            ok = readLogical (in, area.offset + areaWordsAt + (juce::int64) pair * 4, words.data(), pairs * 4);
+            for (int i = 0; ok && i < pairs; ++i, packed += 3)
+            {
+                const auto* w = words.data() + i * 4;
+                packed[0] = w[1];
+                packed[1] = (uint8_t) ((w[0] & 0xF0) | (w[2] >> 4));
+                packed[2] = w[3];
+            }
+        }
     }
 
     if (! ok)
@@ -433,22 +452,6 @@ std::vector<uint8_t> DiskImage::loadVolumeArea (const DiskArea& area, juce::Stri
         errorOut = "Couldn't read this area";
         return {};
     }
-
-    namespace layout = memory::layout;
-    auto image = memory::makeBlankImage();
-    std::copy_n (data.begin(), layout::parameterBlockSize, image.begin() + layout::parameterBlock);
-
-    // Two little-endian words w0, w1 pack into the 3 bytes of two 12-bit samples.
-    const auto* words = data.data() + areaWordsAt;
-    auto* packed = image.data() + layout::waveBanks;
-
-    for (int pair = 0; pair < areaWordPairs; ++pair, words += 4, packed += 3)
-    {
-        packed[0] = words[1];
-        packed[1] = (uint8_t) ((words[0] & 0xF0) | (words[2] >> 4));
-        packed[2] = words[3];
-    }
-
     return image;
 }
 
