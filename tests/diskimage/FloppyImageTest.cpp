@@ -38,7 +38,7 @@ std::string unrecognised (std::size_t size)
 
 // A sound disk whose every sector also carries its own index, so a missing,
 // misplaced or overwritten sector always shows.
-const std::vector<uint8_t>& sourceImage()
+const std::vector<uint8_t>& indexedSectorsImage()
 {
     static const auto image = []
     {
@@ -68,7 +68,7 @@ std::vector<uint8_t> withSectorsZeroed (std::vector<uint8_t> image, const std::v
 
 const HfeBuilder& wholeDisk()
 {
-    static const auto builder = HfeBuilder::fromImage (sourceImage());
+    static const auto builder = HfeBuilder::fromImage (indexedSectorsImage());
     return builder;
 }
 
@@ -165,7 +165,7 @@ TEST (FloppyImage, HfeSignaturesAndShortFiles)
     }
 
     std::string error;
-    EXPECT_TRUE (orvane::decodeHfeImage (sourceImage(), error).empty());
+    EXPECT_TRUE (orvane::decodeHfeImage (indexedSectorsImage(), error).empty());
     EXPECT_EQ (error, notHfe);
 }
 
@@ -192,7 +192,7 @@ TEST (FloppyImage, HfeRoundTripEqualsRawImage)
     std::string error = "untouched";
     const auto image = orvane::normaliseFloppyImage (wholeDisk().build(), error);
     EXPECT_EQ (error, "untouched");
-    EXPECT_TRUE (image == sourceImage());
+    EXPECT_TRUE (image == indexedSectorsImage());
 }
 
 TEST (FloppyImage, LoadsWithUpTo140MissingSectors)
@@ -200,15 +200,16 @@ TEST (FloppyImage, LoadsWithUpTo140MissingSectors)
     std::vector<int> left; // sector 3 of every ten, 141 of them
     for (int k = 0; k < 141; ++k)
         left.push_back (k * 10 + 3);
-    auto builder = HfeBuilder::fromImage (sourceImage(), [&] (int index)
+    auto builder = HfeBuilder::fromImage (indexedSectorsImage(), [&] (int index)
                                           { return std::find (left.begin(), left.end(), index) == left.end(); });
     EXPECT_EQ (errorOf (builder.build()), sectorsFound (1299));
 
     // Sector 3 (cylinder 0, head 0, sector 4) turns up late in its track: 140 missing.
-    MfmWriter (builder.tracks[0].cells[0]).sector (0, 0, 4, sourceImage().data() + 3 * sectorSize);
+    MfmWriter (builder.tracks[0].cells[0]).sector (0, 0, 4, indexedSectorsImage().data() + 3 * sectorSize);
     left.erase (left.begin());
     std::string error;
-    EXPECT_TRUE (orvane::decodeHfeImage (builder.build(), error) == withSectorsZeroed (sourceImage(), left)) << error;
+    EXPECT_TRUE (orvane::decodeHfeImage (builder.build(), error) == withSectorsZeroed (indexedSectorsImage(), left))
+        << error;
 }
 
 TEST (FloppyImage, LaterDuplicateSectorWinsAndCountsOnce)
@@ -220,7 +221,7 @@ TEST (FloppyImage, LaterDuplicateSectorWinsAndCountsOnce)
     MfmWriter (builder.tracks[lastCylinder].cells[1])
         .sector (lastCylinder, 1, 9, foreignSector.data())
         .dataField (lone.data(), sectorSize);
-    auto expected = sourceImage();
+    auto expected = indexedSectorsImage();
     std::fill_n (expected.end() - static_cast<std::ptrdiff_t> (sectorSize), sectorSize, 0xEE);
     std::string error;
     EXPECT_TRUE (orvane::decodeHfeImage (builder.build(), error) == expected) << error;
@@ -315,7 +316,8 @@ TEST (FloppyImage, DecodesAtMost84TracksAndTwoSides)
 TEST (FloppyImage, TrackDataOutsideFileIsSkipped)
 {
     // Two tracks of four sectors each.
-    const auto file = HfeBuilder::fromImage ({ sourceImage().begin(), sourceImage().begin() + 2 * 18 * sectorSize },
+    const auto file = HfeBuilder::fromImage ({ indexedSectorsImage().begin(),
+                                               indexedSectorsImage().begin() + 2 * 18 * sectorSize },
                                              [] (int index) { return index % 9 < 2; })
                           .build();
     const auto trackEnd = [&] (std::size_t track)

@@ -7,8 +7,6 @@ using orvane::test::MemoryImageBuilder;
 
 namespace
 {
-constexpr int blockSize = 256;
-
 /** A host state holding the plug-in's own blob with a one-patch sine disk. */
 juce::MemoryBlock stateWithSineDisk()
 {
@@ -35,8 +33,8 @@ juce::MemoryBlock stateWithSineDisk()
 /** Renders a fixed phrase: a chord, a bend, a release; returns every sample of the main bus. */
 std::vector<float> renderPhrase (juce::AudioPluginInstance& plugin)
 {
-    plugin.prepareToPlay (44100.0, blockSize);
-    juce::AudioBuffer<float> buffer (plugin.getTotalNumOutputChannels(), blockSize);
+    plugin.prepareToPlay (44100.0, host::blockSize);
+    juce::AudioBuffer<float> buffer (plugin.getTotalNumOutputChannels(), host::blockSize);
     std::vector<float> out;
     for (int block = 0; block < 40; ++block)
     {
@@ -56,7 +54,7 @@ std::vector<float> renderPhrase (juce::AudioPluginInstance& plugin)
         buffer.clear();
         plugin.processBlock (buffer, midi);
         for (int ch = 0; ch < 2; ++ch)
-            out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);
+            out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + host::blockSize);
     }
     plugin.releaseResources();
     return out;
@@ -72,7 +70,7 @@ float peakOf (const std::vector<float>& samples)
 
 TEST (HostRender, PlaysAMemoryRestoredFromState)
 {
-    auto plugin = host::loadPlugin (44100.0, blockSize);
+    auto plugin = host::loadPlugin (44100.0, host::blockSize);
     ASSERT_NE (plugin, nullptr);
     const auto blob = stateWithSineDisk();
     plugin->setStateInformation (blob.getData(), (int) blob.getSize());
@@ -89,7 +87,7 @@ TEST (HostRender, PlaysAMemoryRestoredFromState)
 
 TEST (HostRender, RestoredStateRendersTheSameSamples)
 {
-    auto original = host::loadPlugin (44100.0, blockSize);
+    auto original = host::loadPlugin (44100.0, host::blockSize);
     ASSERT_NE (original, nullptr);
     const auto blob = stateWithSineDisk();
     original->setStateInformation (blob.getData(), (int) blob.getSize());
@@ -99,7 +97,7 @@ TEST (HostRender, RestoredStateRendersTheSameSamples)
 
     juce::MemoryBlock saved;
     original->getStateInformation (saved);
-    auto restored = host::loadPlugin (44100.0, blockSize);
+    auto restored = host::loadPlugin (44100.0, host::blockSize);
     ASSERT_NE (restored, nullptr);
     restored->setStateInformation (saved.getData(), (int) saved.getSize());
     const auto after = renderPhrase (*restored);

@@ -10,8 +10,6 @@ using orvane::test::MemoryImageBuilder;
 
 namespace
 {
-constexpr int blockSize = 256;
-
 /** A host state of the plug-in's own blob holding a disk of sixteen playable patches. */
 juce::MemoryBlock stateWithSixteenPatches()
 {
@@ -35,9 +33,9 @@ juce::MemoryBlock stateWithSixteenPatches()
 
 struct Instance
 {
-    Instance() : plugin (host::loadPlugin (44100.0, blockSize))
+    Instance() : plugin (host::loadPlugin (44100.0, host::blockSize))
     {
-        plugin->prepareToPlay (44100.0, blockSize);
+        plugin->prepareToPlay (44100.0, host::blockSize);
         const auto blob = stateWithSixteenPatches();
         plugin->setStateInformation (blob.getData(), (int) blob.getSize());
         patch = host::findParameter (*plugin, "Patch");
@@ -45,7 +43,7 @@ struct Instance
 
     void block (juce::MidiBuffer midi = {})
     {
-        juce::AudioBuffer<float> buffer (plugin->getTotalNumOutputChannels(), blockSize);
+        juce::AudioBuffer<float> buffer (plugin->getTotalNumOutputChannels(), host::blockSize);
         plugin->processBlock (buffer, midi);
     }
 
@@ -104,7 +102,7 @@ TEST (HostState, RestoresTheSavedPatchWhateverChangedSince)
     // Saved with a disk on patch 14, and saved on patch 14 before any disk was loaded.
     Instance withDisk;
     ASSERT_NE (withDisk.patch, nullptr);
-    auto empty = host::loadPlugin (44100.0, blockSize);
+    auto empty = host::loadPlugin (44100.0, host::blockSize);
     ASSERT_NE (empty, nullptr);
     juce::MemoryBlock states[2];
     for (auto* plugin : { withDisk.plugin.get(), empty.get() })

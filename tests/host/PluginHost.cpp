@@ -24,11 +24,11 @@ juce::PluginDescription describePlugin()
     return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
 }
 
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate, int blockSize)
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate, int samplesPerBlock)
 {
     juce::VST3PluginFormat format;
     juce::String error;
-    return format.createInstanceFromDescription (describePlugin(), sampleRate, blockSize, error);
+    return format.createInstanceFromDescription (describePlugin(), sampleRate, samplesPerBlock, error);
 }
 
 juce::MemoryBlock hostStateFor (const juce::MemoryBlock& pluginState)

@@ -6,8 +6,11 @@
 
 namespace host
 {
+/** The block size the tests play the plug-in at. */
+constexpr int blockSize = 256;
+
 /** Loads the built bundle as a host would: scan the file, then instantiate. */
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate = 44100.0, int blockSize = 512);
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate = 44100.0, int samplesPerBlock = 512);
 
 juce::PluginDescription describePlugin();
 

@@ -30,7 +30,7 @@ std::vector<uint8_t> sourceDisk()
 
 /** The memory the edits work on: P02 used, tones 1 to `tones` present in bank A, and a
     fourteen-block tone 1 in bank B when bankBFull (four blocks of bank B stay free). */
-std::vector<uint8_t> memoryImage (int tones = 2, bool bankBFull = false)
+std::vector<uint8_t> editedMemory (int tones = 2, bool bankBFull = false)
 {
     MemoryImageBuilder b;
     b.memo ("MY MEMO");
@@ -93,7 +93,7 @@ struct OperationsRig
 TEST (LibraryOperations, LoadSetOfAnUnmodifiedMemoryLoadsAtOnce)
 {
     OperationsRig r;
-    r.rig.install (memoryImage(), "OLD");
+    r.rig.install (editedMemory(), "OLD");
     const auto path = r.showDisk (sourceDisk(), "Strings.img");
 
     r.library.loadSetKey.onClick();
@@ -110,7 +110,7 @@ TEST (LibraryOperations, LoadSetOfAnUnmodifiedMemoryLoadsAtOnce)
 TEST (LibraryOperations, LoadSetOfADiskTheProcessorRefusesSaysSoAndAddsNothingToRecent)
 {
     OperationsRig r;
-    r.rig.install (memoryImage(), "OLD");
+    r.rig.install (editedMemory(), "OLD");
     r.showDisk (sourceDisk(), "System.img");
     MemoryImageBuilder noSamples; // what a system disk gives: nothing to play
     r.library.diskBytes = noSamples.build();
@@ -130,7 +130,7 @@ TEST (LibraryOperations, LoadSetOfADiskTheProcessorRefusesSaysSoAndAddsNothingTo
 TEST (LibraryOperations, LoadBlockKeepsPartSetAndMemoAndTakesTheDiskName)
 {
     OperationsRig r;
-    r.rig.install (memoryImage(), "OLD");
+    r.rig.install (editedMemory(), "OLD");
     const auto path = r.showDisk (sourceDisk(), "drums.img");
 
     r.library.loadBlockKey.onClick();
@@ -148,7 +148,7 @@ TEST (LibraryOperations, LoadBlockKeepsPartSetAndMemoAndTakesTheDiskName)
 TEST (LibraryOperations, LoadPatchMovesOnToTheNextUnusedPatch)
 {
     OperationsRig r;
-    r.rig.install (memoryImage(), "OLD");
+    r.rig.install (editedMemory(), "OLD");
     const auto path = r.showDisk (sourceDisk(), "Pads.img");
     r.select (2, 0);
 
@@ -164,7 +164,7 @@ TEST (LibraryOperations, LoadPatchMovesOnToTheNextUnusedPatch)
 TEST (LibraryOperations, LoadPatchThatFailsKeepsTheSelectionAndRecentButMarksTheMemory)
 {
     OperationsRig r;
-    r.rig.install (memoryImage (31), "OLD");
+    r.rig.install (editedMemory (31), "OLD");
     r.showDisk (sourceDisk(), "Full.img");
     r.select (2, 0);
     const auto recentBefore = r.recent();
@@ -181,7 +181,7 @@ TEST (LibraryOperations, LoadPatchThatFailsKeepsTheSelectionAndRecentButMarksThe
 TEST (LibraryOperations, ToneToBankBThatMustBeCutSaysHowLong)
 {
     OperationsRig r;
-    r.rig.install (memoryImage (2, true), "OLD");
+    r.rig.install (editedMemory (2, true), "OLD");
     const auto path = r.showDisk (sourceDisk(), "Cut.img");
     r.library.setShowTones (true);
     r.select (1, 4);
@@ -196,7 +196,7 @@ TEST (LibraryOperations, ToneToBankBThatMustBeCutSaysHowLong)
 TEST (LibraryOperations, DoubleClickOnADiskToneRowLoadsIntoBankA)
 {
     OperationsRig r;
-    r.rig.install (memoryImage (2, true), "OLD");
+    r.rig.install (editedMemory (2, true), "OLD");
     r.showDisk (sourceDisk(), "Click.img");
     r.library.setShowTones (true);
     r.library.memoryList.setSelectedRow (5, false);
@@ -216,7 +216,7 @@ TEST (LibraryOperations, DoubleClickOnADiskToneRowLoadsIntoBankA)
 TEST (LibraryOperations, LoadsWithoutBothSelectionsAskForThem)
 {
     OperationsRig r;
-    r.rig.install (memoryImage(), "OLD");
+    r.rig.install (editedMemory(), "OLD");
 
     const struct
     {
@@ -244,7 +244,7 @@ TEST (LibraryOperations, LoadsWithoutBothSelectionsAskForThem)
 TEST (LibraryOperations, NewWithAnUnmodifiedMemoryClearsAtOnce)
 {
     OperationsRig r;
-    r.rig.install (memoryImage(), "OLD");
+    r.rig.install (editedMemory(), "OLD");
 
     r.library.newKey.onClick();
 
@@ -273,11 +273,11 @@ TEST (LibraryOperations, EditsBindTheirArgumentsAndShowTheOperationsMessage)
 
     for (const auto& c : cases)
     {
-        auto image = memoryImage();
+        auto image = editedMemory();
         EXPECT_EQ (c.edit (image).message, c.message);
     }
 
-    auto image = memoryImage();
+    auto image = editedMemory();
     ui::LibraryPanel::setMemoEdit (juce::String::fromUTF8 ("Caf\xc3\xa9 1")) (image);
     EXPECT_EQ (orvane::memory::getMemo (image), "Caf  1");
 }
@@ -286,7 +286,7 @@ TEST (LibraryOperations, ActivatingARowLoadsOnlyThatRowsDisk)
 {
     OperationsRig r;
     auto& lib = r.library;
-    r.rig.install (memoryImage(), "OLD");
+    r.rig.install (editedMemory(), "OLD");
     lib.settings->writeEntryList ("favourites", {});
     const auto other = r.disks.write ("other.img", sourceDisk());
     const auto first = r.disks.write ("first.img", sourceDisk());

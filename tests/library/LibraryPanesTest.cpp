@@ -114,7 +114,7 @@ struct PanesRig
 
 using Lines = std::vector<juce::String>;
 
-std::unique_ptr<orvane::memory::SoundMemory> decoded (const std::vector<uint8_t>& image)
+std::unique_ptr<orvane::memory::SoundMemory> expectDecoded (const std::vector<uint8_t>& image)
 {
     std::string error;
     auto memory = orvane::memory::SoundMemory::fromImage (image, error, true);
@@ -124,7 +124,7 @@ std::unique_ptr<orvane::memory::SoundMemory> decoded (const std::vector<uint8_t>
 
 TEST (LibraryPanes, RowTexts)
 {
-    const auto disk = decoded (paneDisk());
+    const auto disk = expectDecoded (paneDisk());
     ASSERT_NE (disk, nullptr);
 
     const struct
@@ -145,7 +145,7 @@ TEST (LibraryPanes, RowTexts)
     EXPECT_EQ (ui::memoryRowText (nullptr, false, 0), "P01 -");
     EXPECT_EQ (ui::memoryRowText (nullptr, true, 31), "T32 -");
 
-    const auto memory = decoded (memoryImage());
+    const auto memory = expectDecoded (memoryImage());
     ASSERT_NE (memory, nullptr);
     const struct
     {

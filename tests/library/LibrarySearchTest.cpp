@@ -21,7 +21,7 @@ using RowType = ui::LibraryPanel::RowType;
 namespace
 {
 /** A floppy whose tones and patches carry the given names, in slot order. */
-Bytes floppy (const std::vector<std::string>& tones, const std::vector<std::string>& patches = {})
+Bytes namedFloppy (const std::vector<std::string>& tones, const std::vector<std::string>& patches = {})
 {
     MemoryImageBuilder b;
     for (int t = 0; t < (int) tones.size(); ++t)
@@ -40,21 +40,22 @@ Bytes manyAreas (int areaCount)
     v.volumeName (0, "MANY");
     for (int a = 0; a < areaCount; ++a)
         v.area (a, { "A" + std::to_string (a), "", data, VolumeImageBuilder::areaSectors, 0x41, 0 });
-    v.areaData (data, orvane::test::areaDataFromImage (floppy ({ "BIGTONE" })));
+    v.areaData (data, orvane::test::areaDataFromImage (namedFloppy ({ "BIGTONE" })));
     return v.build();
 }
 
-Bytes volumeImage()
+Bytes orchestraImage()
 {
     constexpr auto data = VolumeImageBuilder::firstDataSector;
     VolumeImageBuilder v;
     v.volumeName (0, "ORCHESTRA");
     v.area (0, { "VIOLINS  A", "", data, VolumeImageBuilder::areaSectors, 0x41, 0 });
-    v.areaData (data, orvane::test::areaDataFromImage (floppy ({ "BRASS" })));
+    v.areaData (data, orvane::test::areaDataFromImage (namedFloppy ({ "BRASS" })));
     return v.build();
 }
 
-juce::String padded (const juce::String& text, int n)
+/** A name padded to the width of its column. */
+juce::String column (const juce::String& text, int n)
 {
     return text.paddedRight (' ', n);
 }
@@ -79,11 +80,11 @@ protected:
     {
         settingsFolder.deleteRecursively();
         orvane::DiskIndex::releaseShared(); // an index read from this case's file
-        write ("DISKS/Strings.img", floppy ({ "VIOLIN 1", "CELLO" }, { "WARM  PAD", "VIOLIN SECT" }));
-        write ("DISKS/SET.IMG", volumeImage());
-        write ("DISKS/Sub/Deep.img", floppy ({ "VIOLIN 2" }));
-        write ("DISKS/" + accentedFolder + "/Tres.img", floppy ({ "VIOLIN 3" }));
-        write ("DISKS2/Sibling.img", floppy ({ "VIOLIN 9" }));
+        write ("DISKS/Strings.img", namedFloppy ({ "VIOLIN 1", "CELLO" }, { "WARM  PAD", "VIOLIN SECT" }));
+        write ("DISKS/SET.IMG", orchestraImage());
+        write ("DISKS/Sub/Deep.img", namedFloppy ({ "VIOLIN 2" }));
+        write ("DISKS/" + accentedFolder + "/Tres.img", namedFloppy ({ "VIOLIN 3" }));
+        write ("DISKS2/Sibling.img", namedFloppy ({ "VIOLIN 9" }));
         makeOverlay();
     }
 
@@ -190,11 +191,11 @@ TEST_F (LibrarySearch, TypedQuerySearchesAfterTheCountdownAndShowsTheHitsUnderTh
     // In index order, the accented folder's disk among them.
     const auto expected = lines ({
         "../ (BACK)",
-        "D " + padded ("VIOLINS A", 12) + " VIOLINS A",
-        "T " + padded ("VIOLIN 3", 12) + " Tres.img",
-        "P " + padded ("VIOLIN SECT", 12) + " Strings.img",
-        "T " + padded ("VIOLIN 1", 12) + " Strings.img",
-        "T " + padded ("VIOLIN 2", 12) + " Deep.img",
+        "D " + column ("VIOLINS A", 12) + " VIOLINS A",
+        "T " + column ("VIOLIN 3", 12) + " Tres.img",
+        "P " + column ("VIOLIN SECT", 12) + " Strings.img",
+        "T " + column ("VIOLIN 1", 12) + " Strings.img",
+        "T " + column ("VIOLIN 2", 12) + " Deep.img",
     });
     EXPECT_EQ (texts(), expected);
     EXPECT_EQ (header(), lines ({ "SEARCH: VIOLIN", "5 MATCHES IN DISKS" }));
@@ -240,7 +241,7 @@ TEST_F (LibrarySearch, StatusLineCountsTheScannedFilesWhileTheScanRunsThenShowsT
     ASSERT_TRUE (waitForScan());
     EXPECT_EQ (statusLine1(), "STORED");
     EXPECT_EQ (overlay->rows.size(), 9u);
-    EXPECT_EQ (overlay->rows[1].text, "T " + padded ("BIGTONE", 12) + " A0");
+    EXPECT_EQ (overlay->rows[1].text, "T " + column ("BIGTONE", 12) + " A0");
 }
 
 TEST_F (LibrarySearch, DriveListStartsNoScanAndShowsStoredHitsOrNoMatches)
@@ -257,7 +258,7 @@ TEST_F (LibrarySearch, DriveListStartsNoScanAndShowsStoredHitsOrNoMatches)
     overlay->enterFolder (juce::File());
     search ("violin 9");
     EXPECT_FALSE (overlay->diskIndex->isScanning());
-    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "T " + padded ("VIOLIN 9", 12) + " Sibling.img" }));
+    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "T " + column ("VIOLIN 9", 12) + " Sibling.img" }));
 
     // DISKS2 begins with the path of DISKS but is not under it.
     overlay->enterFolder (disks);
@@ -339,7 +340,7 @@ TEST_F (LibrarySearch, ASearchWaitsForTheIndexFileAndSaysSo)
 
 TEST_F (LibrarySearch, IndexChangeRebuildsOnlyInSearchModeAndKeepsTheSelectionWithinTheRows)
 {
-    write ("DISKS/Strings.img", floppy ({ "VIOLIN 1", "VIOLIN 2", "VIOLIN 3" }));
+    write ("DISKS/Strings.img", namedFloppy ({ "VIOLIN 1", "VIOLIN 2", "VIOLIN 3" }));
     overlay->enterFolder (disks);
     overlay->browserList.setSelectedRow (1, false);
     const auto folderRows = texts();
@@ -353,7 +354,7 @@ TEST_F (LibrarySearch, IndexChangeRebuildsOnlyInSearchModeAndKeepsTheSelectionWi
     overlay->browserList.setSelectedRow (6, true);
 
     // The disk now holds one violin fewer; its scan's change message rebuilds the rows.
-    write ("DISKS/Strings.img", floppy ({ "VIOLIN 1", "VIOLIN 2" }));
+    write ("DISKS/Strings.img", namedFloppy ({ "VIOLIN 1", "VIOLIN 2" }));
     disks.getChildFile ("Strings.img")
         .setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::hours (1));
     overlay->diskIndex->startScan (disks);
@@ -369,7 +370,7 @@ TEST_F (LibrarySearch, RowsLeaveIndexingWhenTheScanEndsWithoutAChangeMessage)
     search ("cello");
     ASSERT_TRUE (
         pumpMessagesUntil ([this] { return texts().size() == 2 && overlay->rows[1].type == RowType::searchHit; }));
-    EXPECT_EQ (overlay->rows[1].text, "T " + padded ("CELLO", 12) + " Strings.img");
+    EXPECT_EQ (overlay->rows[1].text, "T " + column ("CELLO", 12) + " Strings.img");
 }
 
 TEST_F (LibrarySearch, AnIndexThatCannotBeSavedSaysSoAndKeepsItsHits)
@@ -382,7 +383,7 @@ TEST_F (LibrarySearch, AnIndexThatCannotBeSavedSaysSoAndKeepsItsHits)
     const juce::String notSaved ("DISK INDEX NOT SAVED: IS THE DISK FULL OR READ-ONLY?");
     ASSERT_TRUE (pumpMessagesUntil ([&] { return overlay->statusMessage == notSaved; }));
     EXPECT_EQ (statusLine1(), notSaved);
-    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "T " + padded ("CELLO", 12) + " Strings.img" }));
+    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "T " + column ("CELLO", 12) + " Strings.img" }));
 }
 
 TEST (LibrarySearchRows, AHitRowLeadsWithItsKindAndKeepsWhatSelectingItNeeds)

@@ -8,10 +8,10 @@
 
 namespace
 {
-const juce::Colour lit { 0xFFF2EFE2 };
+const juce::Colour litColour { 0xFFF2EFE2 };
 const juce::Colour unlit { 0xFF2C46E8 };
 const juce::Colour gap { 0xFF4F6CF4 };
-const juce::Colour bridge = lit.interpolatedWith (gap, 0.35f);
+const juce::Colour bridge = litColour.interpolatedWith (gap, 0.35f);
 
 /** A screen that draws what draw says and notes whether render got lit dots. */
 struct TestScreen : ui::LcdScreen
@@ -81,7 +81,7 @@ TEST (LcdScreen, DotImageCellsHaveGapBandsAndBridges)
             const char* what;
         };
         const Pixel pixels[] = {
-            { d[0], d[0], lit, "lit dot" },
+            { d[0], d[0], litColour, "lit dot" },
             { b[0], d[0], bridge, "right band towards a lit right neighbour" },
             { d[0], b[0], bridge, "bottom band of a dot whose right neighbour is lit" },
             { b[0], b[0], gap, "corner square" },
@@ -92,7 +92,7 @@ TEST (LcdScreen, DotImageCellsHaveGapBandsAndBridges)
             { d[3], b[0], bridge, "bottom band towards a lit lower neighbour" },
             { b[3], d[0], bridge, "right band of a dot whose lower neighbour is lit" },
             { b[3], b[0], gap, "corner square of the vertical pair" },
-            { d[3], d[1], lit, "lit dot in the last row" },
+            { d[3], d[1], litColour, "lit dot in the last row" },
             { d[3], b[1], gap, "last row, no lower neighbour" },
             { d[0], d[1], unlit, "unlit dot in the last row" },
         };

@@ -17,14 +17,14 @@ using orvane::test::PanelRig;
 
 namespace
 {
-constexpr int columns = 115, rows = 82;
+constexpr int screenColumns = 115, screenRows = 82;
 constexpr int centreRow = 42;
 
 ui::LcdCanvas renderWave (OrvanePanel& panel, int tone)
 {
     panel.displayedTone = tone;
     ui::LcdCanvas canvas;
-    canvas.resize (columns, rows);
+    canvas.resize (screenColumns, screenRows);
     panel.waveLcd.render (canvas);
     return canvas;
 }
@@ -171,7 +171,7 @@ TEST (WaveLcd, PlayCursorsInvertTheirColumnWithinTheTonesPoints)
         SCOPED_TRACE (::testing::PrintToString (c.positions));
         rig.panel.waveLcd.setPlayPositions (c.positions);
         const auto canvas = renderWave (rig.panel, 0);
-        for (int x = 0; x < columns; ++x)
+        for (int x = 0; x < screenColumns; ++x)
         {
             auto expected = x >= 2 && x <= 112 ? centreOnly : std::set<int> {};
             for (const auto& [column, dots] : c.columns)
@@ -238,7 +238,7 @@ TEST (WaveLcd, HeaderAndFooterOfAPresentTone)
         EXPECT_EQ (text.read (8, 74, 16).trimEnd(), c.footer);
         EXPECT_EQ (text.charAt (0, 74), '<');
         EXPECT_EQ (text.charAt (110, 74), '>');
-        for (int x = 0; x < columns; ++x)
+        for (int x = 0; x < screenColumns; ++x)
             EXPECT_TRUE (canvas.getDot (x, 9));
     }
 }
@@ -280,7 +280,7 @@ TEST (WaveLcd, RomEmptyAndNoToneFaces)
         SCOPED_TRACE (tone);
         const auto none = renderWave (rig.panel, tone);
         EXPECT_EQ (LcdTextReader (none).readRow (1, 1), "NO TONE");
-        for (int x = 0; x < columns; ++x)
+        for (int x = 0; x < screenColumns; ++x)
         {
             EXPECT_TRUE (none.getDot (x, 9));
             EXPECT_EQ (litRows (none, x), std::set<int> {}); // no arrows, no picture

@@ -12,7 +12,7 @@ using orvane::test::PanelRig;
 
 namespace
 {
-constexpr float scale = 4.0f; // image pixels per design pixel: strokes and blocks cover whole pixels
+constexpr float imageScale = 4.0f; // image pixels per design pixel: strokes and blocks cover whole pixels
 const juce::Colour background { 0xFF08080A };
 
 // Block rows of the 11-pixel strip: black keys at 1.75..4.75, white keys at 6.25..9.25.
@@ -32,7 +32,7 @@ float centreOf (OrvanePanel& panel, int key)
 
 juce::Colour pixelAt (const juce::Image& image, float x, float y)
 {
-    return image.getPixelAt (static_cast<int> (x * scale), static_cast<int> (y * scale));
+    return image.getPixelAt (static_cast<int> (x * imageScale), static_cast<int> (y * imageScale));
 }
 
 /** The colour at the middle of a key's block. */
@@ -57,7 +57,7 @@ juce::Colour lighter (juce::uint32 argb)
 
 juce::Image renderStrip (OrvanePanel& panel)
 {
-    return uitest::renderOnBlack (panel.zoneStrip, scale);
+    return uitest::renderOnBlack (panel.zoneStrip, imageScale);
 }
 
 /** Tones 0, 1, 6, 7 and 12 present; ROM tone 34 named; patch 0 plays

@@ -14,7 +14,7 @@ using Mode = LoopbackHttpServer::Mode;
 
 namespace
 {
-constexpr int boundMs = 10000;
+constexpr int checkBoundMs = 10000;
 
 /** Names of this process's threads, as the system lists them. */
 juce::StringArray threadNames()
@@ -162,7 +162,7 @@ TEST_F (UpdateCheckerTest, FetchesOnceADayOrWhenCheckedLiesAhead)
         const auto checker = UpdateChecker::getShared();
         checker->checkIfDue();
         EXPECT_EQ (checker->isChecking(), c.fetches);
-        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! checker->isChecking(); }, boundMs));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! checker->isChecking(); }, checkBoundMs));
         EXPECT_EQ (server.requests(), c.fetches ? 1 : 0);
     }
 }
@@ -177,7 +177,7 @@ TEST_F (UpdateCheckerTest, StoresAndBroadcastsAFetchedManifest)
     checker->addChangeListener (&counter);
 
     checker->checkIfDue();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! checker->isChecking() && counter.changes > 0; }, boundMs));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! checker->isChecking() && counter.changes > 0; }, checkBoundMs));
     checker->removeChangeListener (&counter);
 
     EXPECT_TRUE (checker->isUpdateAvailable());
@@ -209,7 +209,7 @@ TEST_F (UpdateCheckerTest, FailedFetchesKeepTheStoredCheck)
 
         const auto checker = UpdateChecker::getShared();
         checker->checkIfDue();
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! checker->isChecking(); }, boundMs));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! checker->isChecking(); }, checkBoundMs));
 
         EXPECT_EQ (stateFile().loadFileAsString(), before);
         EXPECT_EQ (checker->getLatestVersion(), "0.3.2");
@@ -223,7 +223,7 @@ TEST_F (UpdateCheckerTest, OneFetchAtATime)
     const auto checker = UpdateChecker::getShared();
 
     checker->checkIfDue();
-    ASSERT_TRUE (server.waitForRequests (1, boundMs));
+    ASSERT_TRUE (server.waitForRequests (1, checkBoundMs));
     checker->checkIfDue(); // returns at once: the first is still running
     EXPECT_TRUE (checker->isChecking());
 
@@ -247,14 +247,14 @@ TEST_F (UpdateCheckerTest, DeletingTheFetchThreadCancelsAStalledFetch)
             server.url().toString (false).replace ("http://", https ? "https://" : "http://"));
         const auto checker = UpdateChecker::getShared();
         checker->checkIfDue();
-        ASSERT_TRUE (server.waitForBytes (1, boundMs));
+        ASSERT_TRUE (server.waitForBytes (1, checkBoundMs));
         ASSERT_TRUE (threadNames().contains ("Update check"));
 
         auto deleted = std::async (std::launch::async, [] { orvane::FetchThread::deleteInstance(); });
         ASSERT_EQ (deleted.wait_for (std::chrono::milliseconds (2000)), std::future_status::ready);
 
         // The system lists a joined thread a little longer.
-        EXPECT_TRUE (pumpMessagesUntil ([] { return ! threadNames().contains ("Update check"); }, boundMs));
+        EXPECT_TRUE (pumpMessagesUntil ([] { return ! threadNames().contains ("Update check"); }, checkBoundMs));
         pumpMessagesFor (200);
         EXPECT_TRUE (checker->isChecking()) << "no result is handled once the thread's owner is gone";
         EXPECT_FALSE (stateFile().exists());
@@ -267,7 +267,7 @@ TEST_F (UpdateCheckerTest, AResultAfterEveryCheckerWentGoesToANewOne)
     UpdateChecker::setManifestUrl (server.url().toString (false));
     UpdateChecker::getShared()->checkIfDue(); // the only holder lets go at once
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return stateFile().exists(); }, boundMs));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return stateFile().exists(); }, checkBoundMs));
     EXPECT_TRUE (UpdateChecker::getShared()->isUpdateAvailable());
 }
 
@@ -336,7 +336,7 @@ TEST_F (UpdateCheckerTest, ReadsOnlyASaneStateFile)
                 result->set_value ({ checker.isUpdateAvailable(), checker.isChecking() });
             })
             .detach();
-        ASSERT_EQ (opened.wait_for (std::chrono::milliseconds (boundMs)), std::future_status::ready);
+        ASSERT_EQ (opened.wait_for (std::chrono::milliseconds (checkBoundMs)), std::future_status::ready);
         const auto [known, fetching] = opened.get();
         EXPECT_EQ (known, c.known);
         EXPECT_EQ (fetching, c.due);
@@ -355,7 +355,7 @@ TEST_F (UpdateCheckerTest, AnUnwritableStateFileStillCountsTheCheckForTheProcess
     {
         const auto checker = UpdateChecker::getShared();
         checker->checkIfDue();
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! checker->isChecking(); }, boundMs));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! checker->isChecking(); }, checkBoundMs));
     }
     EXPECT_EQ (server.requests(), 1);
     EXPECT_TRUE (stateFile().isDirectory());

@@ -15,7 +15,6 @@ using orvane::test::pumpMessagesUntil;
 
 namespace
 {
-constexpr int patienceMs = 20000;
 
 /** The editor inside a window that stands for the host's, as a VST3 host on Linux shows it. */
 struct EmbeddedEditor
@@ -28,7 +27,7 @@ struct EmbeddedEditor
         editor = std::make_unique<OrvanePlayerEditor> (h.processor);
         editor->addToDesktop (0, host.getPeer()->getNativeHandle());
         editor->setVisible (true);
-        pumpMessagesUntil ([this] { return host.isShowing() && editor->isShowing(); }, patienceMs);
+        pumpMessagesUntil ([this] { return host.isShowing() && editor->isShowing(); });
     }
 
     ~EmbeddedEditor() { editor = nullptr; }
@@ -60,8 +59,7 @@ struct EmbeddedEditor
             {
                 pollfd unread { ConnectionNumber (display), POLLIN, 0 };
                 return XQLength (display) == 0 && poll (&unread, 1, 0) == 0;
-            },
-            patienceMs));
+            }));
     }
 
     std::unique_ptr<Display, decltype (&XCloseDisplay)> otherProgram { XOpenDisplay (nullptr), XCloseDisplay };

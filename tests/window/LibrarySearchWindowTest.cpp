@@ -11,9 +11,9 @@ using Mode = ui::LibraryPanel::Mode;
 namespace
 {
 /** An editor on the desktop with the library shown and the search box focused, holding text. */
-struct ShownLibrary
+struct SearchingLibrary
 {
-    ShownLibrary()
+    SearchingLibrary()
     {
         orvane::test::showOnDesktop (editor);
         editor.panel.libraryKey.onClick();
@@ -33,7 +33,7 @@ struct ShownLibrary
 
 TEST (LibrarySearchWindow, SearchFocusesTheBoxAndReturnThereSearchesAndFocusesTheBrowser)
 {
-    ShownLibrary s;
+    SearchingLibrary s;
     EXPECT_TRUE (s.library.searchBox.hasKeyboardFocus (false));
     EXPECT_EQ (s.library.mode, Mode::folder) << "SEARCH with an empty box starts nothing";
 
@@ -51,7 +51,7 @@ TEST (LibrarySearchWindow, SearchFocusesTheBoxAndReturnThereSearchesAndFocusesTh
 
 TEST (LibrarySearchWindow, EscapeInTheBoxLeavesSearchModeWithTheOverlayOpen)
 {
-    ShownLibrary s;
+    SearchingLibrary s;
     s.library.startSearch();
     ASSERT_EQ (s.library.mode, Mode::search);
 

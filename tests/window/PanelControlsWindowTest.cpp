@@ -11,14 +11,13 @@ using orvane::test::pumpMessagesUntil;
 namespace
 {
 // Generous: a loaded machine running the sanitizer build paints slowly.
-constexpr int patienceMs = 20000;
 
 std::unique_ptr<OrvanePlayerEditor> showEditor (OrvanePlayerProcessor& processor, float scale)
 {
     processor.editorScale = scale;
     auto editor = std::make_unique<OrvanePlayerEditor> (processor);
     editor->setTopLeftPosition (40, 40);
-    orvane::test::showOnDesktop (*editor, patienceMs);
+    orvane::test::showOnDesktop (*editor);
     return editor;
 }
 
@@ -40,7 +39,7 @@ TEST (PanelControlsWindow, VoiceModeMenuOpensAtItsKeycapAndOutlivesAClosedEditor
     auto& key = editor->panel.voiceModeKey;
 
     key.onClick();
-    ASSERT_TRUE (pumpMessagesUntil ([&editor] { return menuWindow (*editor) != nullptr; }, patienceMs));
+    ASSERT_TRUE (pumpMessagesUntil ([&editor] { return menuWindow (*editor) != nullptr; }));
     const auto keyArea = key.getScreenBounds();
     const auto menuArea = menuWindow (*editor)->getScreenBounds();
     EXPECT_TRUE (menuArea.getY() == keyArea.getBottom() || menuArea.getBottom() == keyArea.getY())
@@ -75,6 +74,6 @@ TEST (PanelControlsWindow, AFileDroppedOnTheScaledEditorLoads)
     ASSERT_EQ (info.position, juce::Point<int> (600, 300));
     EXPECT_TRUE (editor->getPeer()->handleDragDrop (info));
 
-    EXPECT_TRUE (pumpMessagesUntil ([&h] { return h.processor.memory != nullptr; }, patienceMs));
+    EXPECT_TRUE (pumpMessagesUntil ([&h] { return h.processor.memory != nullptr; }));
     EXPECT_EQ (h.processor.memoryName, floppy.getFile().getFileName());
 }

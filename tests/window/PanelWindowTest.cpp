@@ -12,7 +12,6 @@ using orvane::test::pumpMessagesUntil;
 namespace
 {
 // Generous: a loaded machine running the sanitizer build paints slowly.
-constexpr int patienceMs = 20000;
 
 /** An editor in a window of its own, as a host shows it. */
 struct ShownEditor
@@ -22,7 +21,7 @@ struct ShownEditor
         h.processor.editorScale = scale;
         editor.reset (new OrvanePlayerEditor (h.processor));
         editor->setTopLeftPosition (40, 40);
-        orvane::test::showOnDesktop (*editor, patienceMs);
+        orvane::test::showOnDesktop (*editor);
     }
 
     ~ShownEditor() { editor = nullptr; }
@@ -70,7 +69,7 @@ TEST (PanelWindow, HoveringOverAKeycapShowsItsTooltipInsideThePanel)
 
     shown.moveMouseTo (panel.diskKey.getBounds().getCentre().toFloat());
 
-    EXPECT_TRUE (pumpMessagesUntil ([&tip] { return tip.isVisible(); }, patienceMs));
+    EXPECT_TRUE (pumpMessagesUntil ([&tip] { return tip.isVisible(); }));
     EXPECT_EQ (tip.getTipFor (panel.diskKey), "Follow the Out Assign stored on the disk (Out 1-8)");
 
     // Placed in the panel's design coordinates beside the pointer, so it scales with the editor.
@@ -86,7 +85,7 @@ TEST (PanelWindow, ChangingTheKeyboardChannelReleasesAHeldKey)
     auto& keyboard = shown.editor->panel.keyboard;
     shown.h.setParameter ("mode", 1.0f);
     processor.setPartChannel (0, -1);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return shown.editor->panel.multiMode; }, patienceMs));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return shown.editor->panel.multiMode; }));
 
     const auto key = shown.editor->panel.getLocalPoint (&keyboard, keyboard.getRectangleForKey (60).getCentre());
     shown.moveMouseTo (key);
@@ -94,7 +93,7 @@ TEST (PanelWindow, ChangingTheKeyboardChannelReleasesAHeldKey)
     ASSERT_TRUE (processor.keyboardState.isNoteOn (1, 60));
 
     processor.setPartChannel (0, 4);
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return keyboard.getMidiChannel() == 5; }, patienceMs));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return keyboard.getMidiChannel() == 5; }));
     EXPECT_FALSE (processor.keyboardState.isNoteOn (1, 60));
     shown.pressMouse (key, false);
 }
