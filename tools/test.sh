@@ -6,7 +6,9 @@ bash tools/deps.sh
 
 # The compiler the plug-in ships with: the core's tests, and the VST3 bundle loaded as a host
 # loads it. The plug-in's and the window tests run in the sanitizer tree below.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug
+# Every tree compiles our own sources in batches (root CMakeLists.txt): each of our files
+# spends most of its time parsing the JUCE headers.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON
 cmake --build build --target core_tests host_tests -j "$(nproc)"
 # A test without a limit of its own gets this one: a hang fails that test, not the whole run.
 timeout=300
@@ -18,7 +20,7 @@ ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout "$timeout" -L
 # Debug keeps the assertions; -O2 (JUCE's modules too) lets a fuzzer try inputs by the thousand.
 # Line tables are all a sanitizer's report needs, and cost far less to build than full debug data.
 sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DORVANE_FUZZ_COVERAGE=ON \
+CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON -DORVANE_FUZZ_COVERAGE=ON \
     -DCMAKE_C_FLAGS="$sanitizers -O2 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="" \
     -DCMAKE_CXX_FLAGS="$sanitizers -O2 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
@@ -31,7 +33,7 @@ bash fuzz/run-fuzzers.sh build-sanitize 60
 # The audio thread against the message thread under ThreadSanitizer: only the one binary.
 # JUCE's debug leak counters are atomics every thread touches; they would order the two
 # threads so often that real races go unseen.
-CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug \
+CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON \
     -DCMAKE_C_FLAGS="-fsanitize=thread -O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="" \
     -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1 -gline-tables-only -DJUCE_CHECK_MEMORY_LEAKS=0" -DCMAKE_CXX_FLAGS_DEBUG="" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
