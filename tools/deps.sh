@@ -9,7 +9,7 @@ packages=(
     googletest libgtest-dev libbenchmark-dev
     fontconfig-config fonts-dejavu-core
     xvfb xauth
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev lld
     xvfb xauth libx11-dev
     "$@"
 )

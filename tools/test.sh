@@ -7,8 +7,10 @@ bash tools/deps.sh
 # The compiler the plug-in ships with: the core's tests, and the VST3 bundle loaded as a host
 # loads it. The plug-in's and the window tests run in the sanitizer tree below.
 # Every tree compiles our own sources in batches (root CMakeLists.txt): each of our files
-# spends most of its time parsing the JUCE headers.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON
+# spends most of its time parsing the JUCE headers. Line tables and function names are all
+# the debug data a failure report needs.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON \
+    -DCMAKE_C_FLAGS=-g1 -DCMAKE_C_FLAGS_DEBUG="" -DCMAKE_CXX_FLAGS=-g1 -DCMAKE_CXX_FLAGS_DEBUG=""
 cmake --build build --target core_tests host_tests -j "$(nproc)"
 # A test without a limit of its own gets this one: a hang fails that test, not the whole run.
 timeout=300
@@ -19,24 +21,27 @@ ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout "$timeout" -L
 # instrumentation covers the code the fuzzers link, not just the fuzzers (fuzz/CMakeLists.txt).
 # Debug keeps the assertions; -O2 (JUCE's modules too) lets a fuzzer try inputs by the thousand.
 # Line tables are all a sanitizer's report needs, and cost far less to build than full debug data.
+# lld links the sanitized binaries in a third of the time.
 sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON -DORVANE_FUZZ_COVERAGE=ON \
     -DCMAKE_C_FLAGS="$sanitizers -O2 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="" \
     -DCMAKE_CXX_FLAGS="$sanitizers -O2 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined -fuse-ld=lld" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined -fuse-ld=lld"
 cmake --build build-sanitize --target core_tests plugin_tests panel_window_tests panel_snapshot fuzzers -j "$(nproc)"
-ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)" --timeout "$timeout" \
+# One test more than there are cores: many of them wait on threads, timers or a child process.
+ctest --test-dir build-sanitize --output-on-failure -j "$(($(nproc) + 1))" --timeout "$timeout" \
     -L '^(core_tests|plugin_tests|panel_window_tests)$'
 bash fuzz/run-fuzzers.sh build-sanitize 60
 
 # The audio thread against the message thread under ThreadSanitizer: only the one binary.
 # JUCE's debug leak counters are atomics every thread touches; they would order the two
-# threads so often that real races go unseen.
+# threads so often that real races go unseen. Unoptimised: the race tests run for seconds, and
+# -O0 builds in far less time.
 CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON \
-    -DCMAKE_C_FLAGS="-fsanitize=thread -O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="" \
-    -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1 -gline-tables-only -DJUCE_CHECK_MEMORY_LEAKS=0" -DCMAKE_CXX_FLAGS_DEBUG="" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
-    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread"
+    -DCMAKE_C_FLAGS="-fsanitize=thread -O0 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="" \
+    -DCMAKE_CXX_FLAGS="-fsanitize=thread -O0 -gline-tables-only -DJUCE_CHECK_MEMORY_LEAKS=0" -DCMAKE_CXX_FLAGS_DEBUG="" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread -fuse-ld=lld" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread -fuse-ld=lld"
 cmake --build build-tsan --target race_tests -j "$(nproc)"
 TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/race/race_tests
