@@ -328,6 +328,11 @@ bool DiskImage::isSupportedFile (const juce::File& file)
 
 std::vector<uint8_t> DiskImage::loadArea (int areaIndex, juce::String& errorOut) const
 {
+    return loadArea (areaIndex, true, errorOut);
+}
+
+std::vector<uint8_t> DiskImage::loadArea (int areaIndex, bool withWaves, juce::String& errorOut) const
+{
     if (kind == notOpened || error.isNotEmpty() || areaIndex < 0 || areaIndex >= (int) areas.size())
     {
         errorOut = error.isNotEmpty() ? error : juce::String ("No such volume");
@@ -337,7 +342,7 @@ std::vector<uint8_t> DiskImage::loadArea (int areaIndex, juce::String& errorOut)
     if (kind == floppy)
         return loadFloppy (errorOut);
 
-    return loadVolumeArea (areas[(size_t) areaIndex], errorOut);
+    return loadVolumeArea (areas[(size_t) areaIndex], withWaves, errorOut);
 }
 
 std::vector<uint8_t> DiskImage::loadAreaRecords (int areaIndex, juce::String& errorOut) const
@@ -347,7 +352,7 @@ std::vector<uint8_t> DiskImage::loadAreaRecords (int areaIndex, juce::String& er
         if (auto records = readRawFloppyRecords())
             return std::move (*records);
 
-    auto image = loadArea (areaIndex, errorOut);
+    auto image = loadArea (areaIndex, false, errorOut);
     if (image.size() > recordBytes)
         image.resize (recordBytes);
     return image;
@@ -415,7 +420,7 @@ std::vector<uint8_t> DiskImage::loadFloppy (juce::String& errorOut) const
     return image;
 }
 
-std::vector<uint8_t> DiskImage::loadVolumeArea (const DiskArea& area, juce::String& errorOut) const
+std::vector<uint8_t> DiskImage::loadVolumeArea (const DiskArea& area, bool withWaves, juce::String& errorOut) const
 {
     namespace layout = memory::layout;
     const juce::File file (path);
@@ -430,10 +435,10 @@ std::vector<uint8_t> DiskImage::loadVolumeArea (const DiskArea& area, juce::Stri
 
         // The wave words in slices: a whole area's buffer would cost a fresh allocation at every step
         // through an image's areas. Two little-endian words w0, w1 pack into the 3 bytes of two 12-bit samples.
-        constexpr int pairsPerSlice = 4096;
-        std::array<uint8_t, pairsPerSlice * 4> words;
+        constexpr int pairsPerSlice = 16384;
+        std::vector<uint8_t> words (withWaves ? pairsPerSlice * 4 : 0);
         auto* packed = image.data() + layout::waveBanks;
-        for (int pair = 0; ok && pair < areaWordPairs; pair += pairsPerSlice)
+        for (int pair = 0; ok && withWaves && pair < areaWordPairs; pair += pairsPerSlice)
         {
             const auto pairs = juce::jmin (pairsPerSlice, areaWordPairs - pair);
             ok = readLogical (in, area.offset + areaWordsAt + (juce::int64) pair * 4, words.data(), pairs * 4);

@@ -74,7 +74,9 @@ private:
 
     std::vector<uint8_t> loadFloppy (juce::String& errorOut) const;
     std::optional<std::vector<uint8_t>> readRawFloppyRecords() const;
-    std::vector<uint8_t> loadVolumeArea (const DiskArea& area, juce::String& errorOut) const;
+    /** Without the waves, the image's wave banks stay as the blank disk has them. */
+    std::vector<uint8_t> loadArea (int areaIndex, bool withWaves, juce::String& errorOut) const;
+    std::vector<uint8_t> loadVolumeArea (const DiskArea& area, bool withWaves, juce::String& errorOut) const;
 };
 
 } // namespace orvane
