@@ -1,0 +1,38 @@
+#include "platform/FileLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace orvane::platform
+{
+
+FileLock::FileLock (const juce::File& target, int timeoutMs)
+{
+    const auto path = target.getFullPathName() + ".lock";
+    handle = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (handle < 0)
+        return;
+
+    // flock belongs to the open file, so it also keeps two threads of one process apart.
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+    for (;;)
+    {
+        if (::flock ((int) handle, LOCK_EX | LOCK_NB) == 0)
+        {
+            held = true;
+            return;
+        }
+        if ((errno != EWOULDBLOCK && errno != EINTR) || juce::Time::getMillisecondCounter() >= deadline)
+            return;
+        juce::Thread::sleep (5);
+    }
+}
+
+FileLock::~FileLock()
+{
+    if (handle >= 0)
+        ::close ((int) handle); // releases the lock
+}
+
+} // namespace orvane::platform

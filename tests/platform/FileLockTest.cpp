@@ -1,0 +1,30 @@
+#include "platform/FileLock.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+TEST (FileLock, KeepsASecondHolderOutUntilReleasedAndGivesUpInTime)
+{
+    const auto target = juce::File ("~/locked.settings");
+    auto first = std::make_unique<orvane::platform::FileLock> (target, 0);
+    ASSERT_TRUE (first->isHeld());
+    EXPECT_TRUE (target.getSiblingFile ("locked.settings.lock").existsAsFile());
+
+    // From another thread, as the index's thread beside the message thread.
+    bool secondHeld = true;
+    std::thread other ([&] { secondHeld = orvane::platform::FileLock (target, 50).isHeld(); });
+    other.join();
+    EXPECT_FALSE (secondHeld);
+
+    first.reset();
+    EXPECT_TRUE (orvane::platform::FileLock (target, 0).isHeld());
+}
+
+TEST (FileLock, IsNotHeldWhereNoLockFileCanBeMade)
+{
+    EXPECT_FALSE (orvane::platform::FileLock (juce::File ("~/no-such-folder/x.settings"), 0).isHeld());
+}
+} // namespace
