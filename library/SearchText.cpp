@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace orvane
@@ -20,7 +22,7 @@ constexpr char32_t vowelCount = 21;
 constexpr char32_t trailCount = 28; // with "no trail"
 constexpr char32_t syllableCount = leadCount * vowelCount * trailCount;
 
-constexpr char32_t firstMark = 0x300; // no character below has a combining class
+constexpr char32_t firstMark = 0x300; // nothing below has a combining class or joins the character before
 // The one mark that folds to a letter: folded after the marks are put in order, as it would
 // be if the text were decomposed before it is folded.
 constexpr juce::juce_wchar ypogegrammeni = 0x345;
@@ -110,7 +112,7 @@ void compose (Text& text)
     {
         const auto c = (char32_t) text[i];
         const auto cClass = combiningClass (c);
-        const auto joined = composite ((char32_t) text[starter], c);
+        const auto joined = c < firstMark ? 0 : composite ((char32_t) text[starter], c);
         // A mark joins the starter unless a character of its class or a starter stands between.
         if (joined != 0 && (lastClass < cClass || lastClass == 0))
         {
@@ -125,30 +127,38 @@ void compose (Text& text)
     text.resize (kept);
 }
 
-bool isAsciiSearchForm (const char* utf8)
+bool isUpper (char c)
 {
-    for (; *utf8 != 0; ++utf8)
-        if ((unsigned char) *utf8 >= 0x80 || (*utf8 >= 'A' && *utf8 <= 'Z'))
-            return false;
-    return true;
+    return c >= 'A' && c <= 'Z';
+}
+
+char toLower (char c)
+{
+    return isUpper (c) ? (char) (c + ('a' - 'A')) : c;
 }
 } // namespace
 
 juce::String searchForm (const juce::String& text)
 {
-    // Names read from disks are ASCII, most already lower case or free of letters: kept as they are.
-    if (isAsciiSearchForm (text.toRawUTF8()))
-        return text;
+    // Names read from disks are ASCII: only their letters change, and only when upper case.
+    const auto* utf8 = text.toRawUTF8();
+    const auto* end = utf8 + std::strlen (utf8);
+    if (std::all_of (utf8, end, [] (char c) { return (unsigned char) c < 0x80; }))
+    {
+        if (std::none_of (utf8, end, isUpper))
+            return text;
+        std::string lower (utf8, end);
+        std::transform (lower.begin(), lower.end(), lower.begin(), toLower);
+        return juce::String (lower);
+    }
 
     Text folded;
     folded.reserve ((size_t) text.length() + 1);
     for (auto c = text.getCharPointer(); ! c.isEmpty();)
     {
         const auto character = (char32_t) c.getAndAdvance();
-        if (character >= 'A' && character <= 'Z')
-            folded.push_back ((juce::juce_wchar) (character + ('a' - 'A')));
-        else if (character < 0x80)
-            folded.push_back ((juce::juce_wchar) character);
+        if (character < 0x80)
+            folded.push_back (toLower ((char) character));
         else
             appendFolded (character, folded);
     }
