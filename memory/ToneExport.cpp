@@ -99,7 +99,8 @@ bool exportTone (const memory::SoundMemory& memory, int toneNumber, const juce::
             return false;
     } // the writer completes the header as it closes
 
-    return writeWholeFile (file, bytes.getData(), bytes.getSize());
+    // A link at the file's name is replaced, never followed out of the folder.
+    return writeWholeFile (file, bytes.getData(), bytes.getSize(), Links::replace);
 }
 
 int exportAllTones (const memory::SoundMemory& memory, const juce::File& folder)
