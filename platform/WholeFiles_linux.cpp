@@ -53,8 +53,9 @@ int createTemporary (const char* path)
         if (errno != EEXIST)
             return -1;
 
-        // Unlocked, it was left by a killed save: removed, so that the new one gets the default mode.
-        Descriptor left (::open (path, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        // Unlocked, it was left by a killed save (perhaps already read-only, as its target):
+        // removed, so that the new one gets the default mode.
+        Descriptor left (::open (path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
         if (left.fd < 0 && errno == ENOENT)
             continue;
         if (left.fd < 0 || ! lockedAndStillAt (left.fd, path) || ::unlink (path) != 0)
