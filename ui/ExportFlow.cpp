@@ -56,8 +56,18 @@ void OrvanePanel::exportTonesTo (const juce::File& chosen)
         return;
 
     const auto target = exportTarget (chosen, processor.memoryName);
-    const auto written = orvane::exportAllTones (*processor.memory, target);
-    showInfoBox ("Export complete", juce::String (written) + " tones written to\n" + target.getFullPathName());
+    const auto result = orvane::exportAllTones (*processor.memory, target);
+    const auto where = " tones written to\n" + target.getFullPathName();
+    if (result.written == result.asked)
+    {
+        showInfoBox ("Export complete", juce::String (result.written) + where);
+        return;
+    }
+
+    const juce::String dash (juce::CharPointer_UTF8 ("\xe2\x80\x94"));
+    const auto reason = result.diskFull ? "the disk is full" : "a file could not be written";
+    showInfoBox ("Export stopped", juce::String (result.written) + " of " + juce::String (result.asked) + where + "\n"
+                                       + dash + " " + reason);
 }
 
 void OrvanePanel::showInformationBox (const juce::String& title, const juce::String& text)
