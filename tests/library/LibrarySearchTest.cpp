@@ -15,7 +15,7 @@ using orvane::test::PanelRig;
 using orvane::test::pumpMessagesUntil;
 using orvane::test::VolumeImageBuilder;
 using Bytes = std::vector<uint8_t>;
-using Mode = ui::LibraryPanel::Mode;
+using BrowserMode = ui::LibraryPanel::Mode;
 using RowType = ui::LibraryPanel::RowType;
 
 namespace
@@ -129,7 +129,7 @@ protected:
 
     bool showsIndexing() const
     {
-        return overlay->mode == Mode::search
+        return overlay->mode == BrowserMode::search
                && (overlay->rows.back().text == "INDEXING DISKS..." || overlay->rows.back().text == readingText);
     }
 
@@ -177,11 +177,11 @@ TEST_F (LibrarySearch, TypedQuerySearchesAfterTheCountdownAndShowsTheHitsUnderTh
     for (int tick = 0; tick < 2; ++tick)
     {
         overlay->timerCallback();
-        EXPECT_EQ (overlay->mode, Mode::folder) << "tick " << tick;
+        EXPECT_EQ (overlay->mode, BrowserMode::folder) << "tick " << tick;
         EXPECT_FALSE (overlay->diskIndex->isScanning()) << "tick " << tick;
     }
     overlay->timerCallback();
-    EXPECT_EQ (overlay->mode, Mode::search);
+    EXPECT_EQ (overlay->mode, BrowserMode::search);
     EXPECT_EQ (overlay->searchText, "Violin");
     EXPECT_EQ (texts(), lines ({ "../ (BACK)", "INDEXING DISKS..." }));
     EXPECT_EQ (overlay->rows[1].type, RowType::message);
@@ -314,7 +314,7 @@ TEST_F (LibrarySearch, QueryDuringAScanOfAnotherFolderScansThisOneAndAFreshIndex
 
     // Blanks only: back to the folder.
     search ("   ");
-    EXPECT_EQ (overlay->mode, Mode::folder);
+    EXPECT_EQ (overlay->mode, BrowserMode::folder);
     EXPECT_EQ (overlay->searchText, "");
     EXPECT_EQ (overlay->rows[0].text, "../");
 }
