@@ -5,6 +5,7 @@
 #include "platform/Drives.h"
 #include "platform/FileAttributes.h"
 #include "plugin/OrvanePlayerProcessor.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/LcdText.h"
 
 #include <algorithm>

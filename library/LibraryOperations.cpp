@@ -2,6 +2,7 @@
 #include "library/LibraryPanel.h"
 
 #include "plugin/OrvanePlayerProcessor.h"
+#include "ui/KeyboardFocus.h"
 
 #include <algorithm>
 

@@ -220,8 +220,6 @@ private:
     /** Shows the window modally and asynchronously; it deletes itself when dismissed.
         onResult gets the button's result, only while the overlay lives. */
     void showDialog (juce::AlertWindow* window, std::function<void (int result)> onResult);
-    /** Gives the keyboard focus back to a component that had it, when it is still on screen. */
-    static void giveFocusBack (juce::Component* component);
 
     /** The disk a row stands for ({path, volume, label}), or nothing. */
     std::optional<orvane::LibraryEntry> rowDisk (int row) const;
