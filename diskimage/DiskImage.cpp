@@ -420,6 +420,11 @@ std::vector<uint8_t> DiskImage::loadFloppy (juce::String& errorOut) const
     return image;
 }
 
+juce::String DiskImage::areaMachineType() const
+{
+    return kind == volumeImage ? "S-550" : "";
+}
+
 std::vector<uint8_t> DiskImage::loadVolumeArea (const DiskArea& area, bool withWaves, juce::String& errorOut) const
 {
     namespace layout = memory::layout;

@@ -572,6 +572,7 @@ bool LibraryPanel::showDisk (const orvane::DiskImage& image, int area, const juc
     diskMemory = std::move (memory);
     diskName = name;
     diskImagePath = image.path;
+    diskMachineType = image.areaMachineType();
     const auto label = image.kind == orvane::DiskImage::floppy ? fileNameOf (image.path)
                                                                : fileNameWithoutExtension (image.path) + ": " + name;
     currentDisk = { image.path, area, label };

@@ -178,6 +178,7 @@ public:
     std::unique_ptr<orvane::memory::SoundMemory> diskMemory; // null: no disk shown
     juce::String diskName;
     juce::String diskImagePath;
+    juce::String diskMachineType;     // when the disk's own header does not name it (DiskImage::areaMachineType)
     orvane::LibraryEntry currentDisk; // what loads add to "recent"
     bool showTones = false;
     juce::String statusMessage; // status line 1
