@@ -423,6 +423,11 @@ std::vector<uint8_t> DiskImage::loadFloppy (bool withWaves, juce::String& errorO
     return image;
 }
 
+juce::String DiskImage::areaMachineType() const
+{
+    return kind == volumeImage ? "S-550" : "";
+}
+
 std::vector<uint8_t> DiskImage::loadVolumeArea (const DiskArea& area, bool withWaves, juce::String& errorOut) const
 {
     namespace layout = memory::layout;

@@ -49,6 +49,10 @@ public:
         that far (decodeHfeSectors); else the same failures as loadArea. */
     std::vector<uint8_t> loadAreaRecords (int areaIndex, juce::String& errorOut) const;
 
+    /** The machine a volume image's areas come from; empty for a floppy, whose header names it.
+        loadArea builds an area on a blank W-30 disk, whose header names that machine instead. */
+    juce::String areaMachineType() const;
+
     /** True for a regular file with one of the disk image extensions. */
     static bool isSupportedFile (const juce::File& file);
 

@@ -1,6 +1,7 @@
 #include "library/LibraryPanel.h"
 
 #include "plugin/OrvanePlayerProcessor.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/Palette.h"
 #include "ui/PanelArt.h"
 
@@ -236,9 +237,7 @@ void LibraryPanel::paint (juce::Graphics& g)
 
 bool LibraryPanel::keyPressed (const juce::KeyPress& key)
 {
-    const auto modifiers = key.getModifiers();
-    if (key.getKeyCode() != juce::KeyPress::escapeKey || modifiers.isShiftDown() || modifiers.isCtrlDown()
-        || modifiers.isAltDown())
+    if (! isPlainEscape (key))
         return false;
 
     closeLibrary();
@@ -303,12 +302,6 @@ void LibraryPanel::closeLibrary()
     if (hasKeyboardFocus (true))
         giveFocusBack (focusBeforeShowing);
     setVisible (false);
-}
-
-void LibraryPanel::giveFocusBack (juce::Component* component)
-{
-    if (component != nullptr && component->isShowing())
-        component->grabKeyboardFocus();
 }
 
 void LibraryPanel::toggleListMode (Mode listMode)

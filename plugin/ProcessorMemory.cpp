@@ -50,7 +50,7 @@ void OrvanePlayerProcessor::installMemory (std::unique_ptr<orvane::memory::Sound
 }
 
 bool OrvanePlayerProcessor::installImage (const std::vector<uint8_t>& image, const juce::String& name,
-                                          const juce::String& path)
+                                          const juce::String& path, const juce::String& sourceMachineType)
 {
     namespace layout = orvane::memory::layout;
     std::string error;
@@ -82,7 +82,7 @@ bool OrvanePlayerProcessor::installImage (const std::vector<uint8_t>& image, con
     }
 
     installMemory (std::move (decoded), name, path, true);
-    diskMachineType = juce::String (machineType);
+    diskMachineType = sourceMachineType.isNotEmpty() ? sourceMachineType : juce::String (machineType);
     return true;
 }
 

@@ -23,10 +23,7 @@ namespace
 {
 Bytes floppy (const std::string& patchName)
 {
-    MemoryImageBuilder b;
-    b.tone (0).name ("TONE").blocks (0, 0, 1).sine (64.0);
-    b.patch (0).name (patchName).mapA (0);
-    return b.build();
+    return orvane::test::namedFloppy ({ "TONE" }, { patchName });
 }
 
 /** No tone with samples: does not decode as a sound disk. */

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-using orvane::test::MemoryImageBuilder;
+using orvane::test::namedFloppy;
 using orvane::test::PanelRig;
 using orvane::test::pumpMessagesUntil;
 using orvane::test::VolumeImageBuilder;
@@ -20,17 +20,6 @@ using RowType = ui::LibraryPanel::RowType;
 
 namespace
 {
-/** A floppy whose tones and patches carry the given names, in slot order. */
-Bytes namedFloppy (const std::vector<std::string>& tones, const std::vector<std::string>& patches = {})
-{
-    MemoryImageBuilder b;
-    for (int t = 0; t < (int) tones.size(); ++t)
-        b.tone (t).name (tones[(size_t) t]).blocks (0, t, 1).sine (64.0);
-    for (int p = 0; p < (int) patches.size(); ++p)
-        b.patch (p).name (patches[(size_t) p]).mapA (0);
-    return b.build();
-}
-
 /** areaCount areas "A<n>" in one volume, all on one decodable data block: scanning it
     decodes every area. */
 Bytes manyAreas (int areaCount)
