@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows x64 VST3 with MinGW-w64, checks the module's exports and imports,
-# runs the host tests under Wine and checks that Windows renders what Linux renders.
+# Cross-builds the Windows x64 VST3 with MinGW-w64, checks the module's exports, imports and
+# debug data, runs the host tests under Wine and checks that Windows renders what Linux renders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -73,7 +73,7 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Re
     -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
 cmake --build "$build" --target OrvanePlayer_VST3 host_tests -j "$jobs"
 
-step "module exports and imports"
+step "module exports, imports and debug data"
 bundle="$build/plugin/OrvanePlayer_artefacts/Release/VST3/Orvane Player.vst3"
 module="$bundle/Contents/x86_64-win/Orvane Player.vst3"
 [ -f "$module" ] || fail "no module at $module"
@@ -89,6 +89,12 @@ echo "$imports"
 while read -r dll; do
     grep -Eiq "$system_dlls" <<<"$dll" || fail "the module imports $dll, which is not a Windows system DLL"
 done <<<"$imports"
+# Its debug data and symbols stay in the build tree (plugin/CMakeLists.txt), out of what users install.
+sections=$("$triple-objdump" -h -t "$module")
+if grep -q ' \.debug_' <<<"$sections" || ! grep -q '^no symbols' <<<"$sections"; then
+    fail "the module carries debug sections or symbols"
+fi
+echo "module $(stat -c %s "$module") bytes"
 
 step "host tests under Wine"
 WINEPREFIX=$(mktemp -d)
