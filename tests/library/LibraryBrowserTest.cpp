@@ -27,7 +27,7 @@ Bytes floppy (const std::string& patchName)
 }
 
 /** No tone with samples: does not decode as a sound disk. */
-Bytes systemDisk()
+Bytes soundlessDisk()
 {
     return MemoryImageBuilder().build();
 }
@@ -49,7 +49,7 @@ Bytes volumeImage()
 }
 
 /** areaCount areas "A<n>", ten to a volume "VOL <v>", all on one data block. */
-Bytes cdImage (int areaCount)
+Bytes cdOfAreas (int areaCount)
 {
     constexpr auto data = VolumeImageBuilder::firstDataSector;
     VolumeImageBuilder v;
@@ -124,7 +124,7 @@ protected:
         write ("DISKS/.x.img", floppy ("X"));
         write ("DISKS/SET.IMG", volumeImage());
         write ("DISKS/SET.ISO", volumeImage());
-        write ("DISKS/system.img", systemDisk());
+        write ("DISKS/system.img", soundlessDisk());
         write ("DISKS/garbage.img", Bytes (100, 0x55));
         write ("DISKS/track.hfe", Bytes (100, 0x55));
         write ("DISKS/notes.txt", Bytes (10, 0x41));
@@ -471,7 +471,7 @@ TEST_F (LibraryBrowser, ModeTransitions)
 
 TEST_F (LibraryBrowser, ReopeningAnImageRestoresItsLastAreaRowOnlyInsideTheRows)
 {
-    const auto cd = write ("DISKS/BIG.ISO", cdImage (300));
+    const auto cd = write ("DISKS/BIG.ISO", cdOfAreas (300));
     overlay->enterFolder (disks);
     overlay->openImage (cd);
     ASSERT_EQ (overlay->rows.size(), 331u); // the leave row, 30 headings, 300 areas
