@@ -1,0 +1,39 @@
+#include "library/UnreadableFile.h"
+
+#include <filesystem>
+#include <map>
+
+namespace orvane
+{
+
+juce::File setAsideUnreadable (const juce::File& file)
+{
+    namespace fs = std::filesystem;
+    const auto prefix = file.getFileName() + ".unreadable-";
+    const auto folder = file.getParentDirectory();
+
+    std::map<int, fs::path> kept; // by number, oldest first
+    std::error_code error;
+    for (fs::directory_iterator it (fs::u8path (folder.getFullPathName().toStdString()), error), last;
+         ! error && it != last; it.increment (error))
+    {
+        const auto name = juce::String::fromUTF8 (it->path().filename().u8string().c_str());
+        const auto number = name.fromFirstOccurrenceOf (prefix, false, false);
+        if (name.startsWith (prefix) && number.isNotEmpty() && number.containsOnly ("0123456789")
+            && number.length() < 9)
+            kept.emplace (number.getIntValue(), it->path());
+    }
+
+    while ((int) kept.size() >= maxUnreadableKept)
+    {
+        fs::remove_all (kept.begin()->second, error); // a link goes, not what it points to
+        kept.erase (kept.begin());
+    }
+
+    const auto target = folder.getChildFile (prefix + juce::String (kept.empty() ? 1 : kept.rbegin()->first + 1));
+    fs::rename (fs::u8path (file.getFullPathName().toStdString()), fs::u8path (target.getFullPathName().toStdString()),
+                error);
+    return error ? juce::File() : target;
+}
+
+} // namespace orvane
