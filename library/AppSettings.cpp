@@ -28,7 +28,7 @@ juce::File settingsFile()
     return options.getDefaultFile();
 }
 
-SettingsValues::iterator placeOf (SettingsValues& values, const juce::String& key)
+SettingsValues::iterator findKey (SettingsValues& values, const juce::String& key)
 {
     return std::find_if (values.begin(), values.end(), [&] (const auto& v) { return v.first == key; });
 }
@@ -54,7 +54,7 @@ juce::Array<LibraryEntry> entriesOf (const juce::String& text)
     return entries;
 }
 
-juce::String textOf (const juce::Array<LibraryEntry>& entries)
+juce::String linesOf (const juce::Array<LibraryEntry>& entries)
 {
     juce::StringArray lines;
     for (const auto& entry : entries)
@@ -71,7 +71,7 @@ bool AppSettings::FileStamp::operator== (const FileStamp& other) const
 
 bool AppSettings::Change::applyTo (SettingsValues& values) const
 {
-    const auto place = placeOf (values, key);
+    const auto place = findKey (values, key);
     if (place == values.end())
     {
         values.emplace_back (key, apply ({}));
@@ -171,7 +171,7 @@ void AppSettings::changeList (const juce::String& key, std::function<void (juce:
               {
                   auto entries = entriesOf (text);
                   edit (entries);
-                  return textOf (entries);
+                  return linesOf (entries);
               } });
 }
 
@@ -271,7 +271,7 @@ void AppSettings::setPosition (const juce::String& imagePath, int row)
 int AppSettings::getPosition (const juce::String& imagePath)
 {
     const auto key = settingsfile::positionPrefix + imagePath;
-    const auto place = placeOf (values, key);
+    const auto place = findKey (values, key);
     if (place == values.end())
         return -1;
     const auto row = place->second;
@@ -287,7 +287,7 @@ void AppSettings::savePositions()
 
 void AppSettings::writeEntryList (const juce::String& key, const juce::Array<LibraryEntry>& entries)
 {
-    store (key, textOf (entries));
+    store (key, linesOf (entries));
 }
 
 juce::Array<LibraryEntry> AppSettings::readEntryList (const juce::String& key) const

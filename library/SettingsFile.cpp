@@ -23,7 +23,7 @@ bool isSpace (char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-std::string_view textOf (const juce::Identifier& name)
+std::string_view nameOf (const juce::Identifier& name)
 {
     return name.getCharPointer().getAddress();
 }
@@ -38,7 +38,7 @@ bool equalsIgnoringCase (std::string_view a, std::string_view b)
 /** Tag names match ignoring case, as the framework's reader matches them. */
 bool isTag (std::string_view name, const juce::Identifier& tag)
 {
-    return equalsIgnoringCase (name, textOf (tag));
+    return equalsIgnoringCase (name, nameOf (tag));
 }
 
 void appendCodePoint (std::string& out, juce::uint32 c)
@@ -97,10 +97,10 @@ private:
         return (size_t) (end - p) >= s.size() && std::memcmp (p, s.data(), s.size()) == 0;
     }
 
-    /** Moves past the next s; false when there is none. */
-    bool skipPast (std::string_view s)
+    /** Moves past the opening, then past the next s after it; false when there is none. */
+    bool skipPast (size_t opening, std::string_view s)
     {
-        p = std::search (p, end, s.begin(), s.end());
+        p = std::search (p + opening, end, s.begin(), s.end());
         if (p == end)
             return false;
         p += s.size();
@@ -118,9 +118,9 @@ private:
     {
         skipped = true;
         if (startsWith ("<!--"))
-            return skipPast ("-->");
+            return skipPast (4, "-->");
         if (startsWith ("<?"))
-            return skipPast ("?>");
+            return skipPast (2, "?>");
         skipped = false;
         return true;
     }
@@ -175,8 +175,8 @@ private:
 
             // The first of a repeated attribute counts, as with the framework's reader.
             auto* into = ! keepValue                            ? nullptr
-                         : attribute == textOf (nameAttribute)  ? &tag.key
-                         : attribute == textOf (valueAttribute) ? &tag.value
+                         : attribute == nameOf (nameAttribute)  ? &tag.key
+                         : attribute == nameOf (valueAttribute) ? &tag.value
                                                                 : nullptr;
             if (into != nullptr && ! into->has_value())
                 into->emplace();
@@ -276,11 +276,11 @@ private:
             if (skipped)
                 continue;
             if (startsWith ("</"))
-                return skipPast (">");
+                return skipPast (2, ">");
             if (startsWith ("<![CDATA["))
             {
                 content = true;
-                if (! skipPast ("]]>"))
+                if (! skipPast (9, "]]>"))
                     return false;
                 continue;
             }

@@ -354,6 +354,7 @@ TEST (SettingsFile, RefusesEveryOtherForm)
         { "cut in a tag", bytesOf ("<PROPERTIES><VALUE name=\"a\" val=\"1\"") },
         { "no end tag", bytesOf ("<PROPERTIES><VALUE name=\"a\" val=\"1\"/>") },
         { "unclosed comment", bytesOf ("<!-- <PROPERTIES/>") },
+        { "a comment closed by its own opening", bytesOf ("<!--><PROPERTIES/>") },
         { "unclosed CDATA", bytesOf ("<PROPERTIES><![CDATA[</PROPERTIES>") },
         { "unknown entity", bytesOf ("<PROPERTIES><VALUE name=\"a\" val=\"&nbsp;\"/></PROPERTIES>") },
         { "bare ampersand", bytesOf ("<PROPERTIES><VALUE name=\"a\" val=\"R&B\"/></PROPERTIES>") },
@@ -681,13 +682,17 @@ juce::StringArray expectedPaths (const juce::StringArray& names, const juce::Str
 TEST_F (AppSettingsTest, TwoHostsAddingFavouritesAtOnceKeepThemAll)
 {
     ASSERT_TRUE (runAsHosts ({ { "addFavourites", "one" }, { "addFavourites", "two" } }));
-    EXPECT_EQ (favouritePaths(), expectedPaths ({ "one", "two" }, ".img"));
+    const auto kept = favouritePaths();
+    EXPECT_EQ (kept.size(), 2 * rounds);
+    EXPECT_TRUE (kept == expectedPaths ({ "one", "two" }, ".img"));
 }
 
 TEST_F (AppSettingsTest, PositionSavesKeepFavouritesAnotherHostAddsMeanwhile)
 {
     ASSERT_TRUE (runAsHosts ({ { "addFavourites", "favs" }, { "savePositions", "pos" } }));
-    EXPECT_EQ (favouritePaths(), expectedPaths ({ "favs" }, ".img"));
+    const auto kept = favouritePaths();
+    EXPECT_EQ (kept.size(), rounds);
+    EXPECT_TRUE (kept == expectedPaths ({ "favs" }, ".img"));
 
     AppSettings settings;
     for (int i = 0; i < rounds; ++i)
