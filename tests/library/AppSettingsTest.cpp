@@ -593,7 +593,7 @@ TEST_F (AppSettingsTest, AChangeWaitsForTheLockAndGoesWithTheNextSave)
 
 /** Two hosts at once: each routine runs in a process of its own, started by the test, and
     waits for the other before its rounds. */
-constexpr int rounds = 50;
+constexpr int hostRounds = 50;
 
 void startTogether (const juce::String& name)
 {
@@ -606,7 +606,7 @@ int addFavourites (const juce::String& name)
 {
     AppSettings settings;
     startTogether (name);
-    for (int i = 0; i < rounds; ++i)
+    for (int i = 0; i < hostRounds; ++i)
         settings.toggleFavourite ({ "/disks/" + name + "/" + juce::String (i) + ".img", 0, name });
     return settings.lastSaveFailed() ? 1 : 0;
 }
@@ -615,7 +615,7 @@ int savePositions (const juce::String& name)
 {
     AppSettings settings;
     startTogether (name);
-    for (int i = 0; i < rounds; ++i)
+    for (int i = 0; i < hostRounds; ++i)
     {
         settings.setPosition ("/disks/" + name + "/" + juce::String (i) + ".iso", i);
         settings.savePositions();
@@ -673,7 +673,7 @@ juce::StringArray expectedPaths (const juce::StringArray& names, const juce::Str
 {
     juce::StringArray result;
     for (const auto& name : names)
-        for (int i = 0; i < rounds; ++i)
+        for (int i = 0; i < hostRounds; ++i)
             result.add ("/disks/" + name + "/" + juce::String (i) + extension);
     result.sort (false);
     return result;
@@ -683,7 +683,7 @@ TEST_F (AppSettingsTest, TwoHostsAddingFavouritesAtOnceKeepThemAll)
 {
     ASSERT_TRUE (runAsHosts ({ { "addFavourites", "one" }, { "addFavourites", "two" } }));
     const auto kept = favouritePaths();
-    EXPECT_EQ (kept.size(), 2 * rounds);
+    EXPECT_EQ (kept.size(), 2 * hostRounds);
     EXPECT_TRUE (kept == expectedPaths ({ "one", "two" }, ".img"));
 }
 
@@ -691,11 +691,11 @@ TEST_F (AppSettingsTest, PositionSavesKeepFavouritesAnotherHostAddsMeanwhile)
 {
     ASSERT_TRUE (runAsHosts ({ { "addFavourites", "favs" }, { "savePositions", "pos" } }));
     const auto kept = favouritePaths();
-    EXPECT_EQ (kept.size(), rounds);
+    EXPECT_EQ (kept.size(), hostRounds);
     EXPECT_TRUE (kept == expectedPaths ({ "favs" }, ".img"));
 
     AppSettings settings;
-    for (int i = 0; i < rounds; ++i)
+    for (int i = 0; i < hostRounds; ++i)
         EXPECT_EQ (settings.getPosition ("/disks/pos/" + juce::String (i) + ".iso"), i);
 }
 
