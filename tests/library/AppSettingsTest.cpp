@@ -629,24 +629,23 @@ const orvane::test::ChildRoutine savePositionsRoutine ("savePositions", savePosi
 /** Runs the routines in processes of their own, all at once; false when one failed. */
 bool runAsHosts (const std::vector<std::pair<juce::String, juce::String>>& routines)
 {
+    bool ok = true;
     std::vector<std::unique_ptr<juce::ChildProcess>> hosts;
     for (const auto& [routine, name] : routines)
     {
         juce::File ("~/ready-" + name).deleteFile();
         hosts.push_back (std::make_unique<juce::ChildProcess>());
-        if (! orvane::test::ChildRoutine::start (*hosts.back(), routine, name))
-            return false;
+        ok = ok && orvane::test::ChildRoutine::start (*hosts.back(), routine, name);
     }
     const auto allReady = [&]
     {
         return std::all_of (routines.begin(), routines.end(),
                             [] (const auto& r) { return juce::File ("~/ready-" + r.second).exists(); });
     };
-    for (int waited = 0; ! allReady() && waited < 60000; waited += 2)
+    for (int waited = 0; ok && ! allReady() && waited < 60000; waited += 2)
         juce::Thread::sleep (2);
     juce::File ("~/go").create();
 
-    bool ok = true;
     for (auto& host : hosts)
     {
         const bool finished = host->waitForProcessToFinish (120000);
