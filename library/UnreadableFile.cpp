@@ -9,11 +9,21 @@ namespace orvane
 juce::File setAsideUnreadable (const juce::File& file)
 {
     namespace fs = std::filesystem;
-    const auto prefix = file.getFileName() + ".unreadable-";
-    const auto folder = file.getParentDirectory();
+    std::error_code error;
+    auto path = fs::u8path (file.getFullPathName().toStdString());
+
+    // A link to the user's own file elsewhere (a synced folder) stays, to be written through:
+    // the file it leads to is set aside, beside it. A link to anything else goes itself.
+    if (fs::is_symlink (fs::symlink_status (path, error)) && fs::is_regular_file (path, error))
+        path = fs::canonical (path, error);
+    if (error)
+        return {};
+
+    const juce::File moved (juce::String::fromUTF8 (path.u8string().c_str()));
+    const auto prefix = moved.getFileName() + ".unreadable-";
+    const auto folder = moved.getParentDirectory();
 
     std::map<int, fs::path> kept; // by number, oldest first
-    std::error_code error;
     for (fs::directory_iterator it (fs::u8path (folder.getFullPathName().toStdString()), error), last;
          ! error && it != last; it.increment (error))
     {
@@ -31,8 +41,7 @@ juce::File setAsideUnreadable (const juce::File& file)
     }
 
     const auto target = folder.getChildFile (prefix + juce::String (kept.empty() ? 1 : kept.rbegin()->first + 1));
-    fs::rename (fs::u8path (file.getFullPathName().toStdString()), fs::u8path (target.getFullPathName().toStdString()),
-                error);
+    fs::rename (path, fs::u8path (target.getFullPathName().toStdString()), error);
     return error ? juce::File() : target;
 }
 

@@ -503,6 +503,23 @@ TEST_F (AppSettingsTest, AFileItCannotReadIsSetAsideByTheNextSaveAndTheUserTold)
     }
 }
 
+TEST_F (AppSettingsTest, ALinkToADamagedFileSetsAsideTheFileItLeadsTo)
+{
+    // The settings kept in a synced folder, linked from where they belong.
+    const auto synced = juce::File ("~/Synced");
+    const auto target = synced.getChildFile ("OrvanePlayer.settings");
+    ASSERT_TRUE (synced.createDirectory() && folder.createDirectory());
+    ASSERT_TRUE (target.replaceWithText ("<damaged"));
+    ASSERT_TRUE (target.createSymbolicLink (file, true));
+
+    AppSettings settings;
+    settings.toggleFavourite ({ "/d/new.img", 0, "NEW" });
+    EXPECT_EQ (synced.getChildFile ("OrvanePlayer.settings.unreadable-1").loadFileAsString(), "<damaged");
+    EXPECT_FALSE (folder.getChildFile ("OrvanePlayer.settings.unreadable-1").exists());
+    EXPECT_EQ (readFile (file)["favourites"], "/d/new.img\t0\tNEW");
+    synced.deleteRecursively();
+}
+
 TEST_F (AppSettingsTest, KeepsOnlyTheNewestFilesSetAside)
 {
     for (int i = 1; i <= 5; ++i)
