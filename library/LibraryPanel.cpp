@@ -359,6 +359,11 @@ void LibraryPanel::updateButtons()
         state.key.setToggleState (state.lit, juce::dontSendNotification);
     }
 
+    // Once, where the musician sees it: where the unreadable settings file went.
+    if (isVisible())
+        if (const auto notice = settings->takeNotice(); notice.isNotEmpty())
+            statusMessage = notice;
+
     statusLcd.setLines (statusMessage, getHint());
     browserList.refresh();
     diskList.refresh();

@@ -676,6 +676,22 @@ TEST_F (LibraryBrowser, FavouriteKeyOverAnUnwritableSettingsFolderKeepsTheFavour
     EXPECT_FALSE (overlay->favouriteKey.getToggleState());
 }
 
+TEST_F (LibraryBrowser, AnUnreadableSettingsFileIsSetAsideAndTheStatusLineSaysWhereOnce)
+{
+    writeFolder();
+    ASSERT_TRUE (settingsFolder.createDirectory());
+    ASSERT_TRUE (settingsFolder.getChildFile ("OrvanePlayer.settings").replaceWithText ("<damaged"));
+
+    overlay->showLibrary(); // stores the folder it enters
+    EXPECT_EQ (overlay->statusMessage, "SETTINGS UNREADABLE: MOVED TO ORVANEPLAYER.SETTINGS.UNREADABLE-1");
+    EXPECT_EQ (settingsFolder.getChildFile ("OrvanePlayer.settings.unreadable-1").loadFileAsString(), "<damaged");
+
+    overlay->enterFolder (disks);
+    overlay->browserList.setSelectedRow (rowOf (floppyB), false);
+    overlay->toggleFavourite();
+    EXPECT_EQ (overlay->statusMessage, "ADDED TO FAVOURITES: B-FLOPPY.IMG");
+}
+
 TEST_F (LibraryBrowser, FavouriteKeyAddsAtTheEndRemovesAndKeepsTheSelectionInsideTheRows)
 {
     writeFolder();
