@@ -1,5 +1,6 @@
 #include "library/DiskIndex.h"
 
+#include "library/AppSettings.h"
 #include "platform/FileAttributes.h"
 #include "platform/WholeFiles.h"
 #include "support/DiskTree.h"
@@ -536,6 +537,64 @@ TEST_F (DiskIndexScan, AnAbsentDriveKeepsItsEntriesAndAFileDeletedFromAPresentFo
     }
     EXPECT_EQ (namesUnder (tree, saved()), juce::StringArray ({ "missing/disk.img", "mnt/usb/disk.img",
                                                                 "mnt/usb/set/deep.img", "present/kept.img" }));
+}
+
+constexpr int processRounds = 50;
+constexpr auto childFolderVariable = "ORVANE_INDEX_TEST_FOLDER";
+constexpr auto childHomeVariable = "ORVANE_INDEX_TEST_HOME";
+
+/** The other host of the test below, run by this test binary in a process of its own: a new
+    disk in its folder each round, checked and saved at once. */
+TEST (DiskIndexOtherProcess, DISABLED_ScansItsFolderRoundByRound)
+{
+    const auto* folder = std::getenv (childFolderVariable);
+    const auto* home = std::getenv (childHomeVariable);
+    ASSERT_TRUE (folder != nullptr && home != nullptr);
+    setenv ("HOME", home, 1); // the parent's, before the settings are first asked for
+
+    DiskIndex index;
+    ASSERT_EQ (orvane::AppSettings::getShared()->getIndexFile(),
+               juce::File (home).getChildFile ("OrvanePlayer/OrvanePlayer-index.json"));
+    index.load();
+    for (int round = 0; round < processRounds; ++round)
+    {
+        const auto disk = juce::File (folder).getChildFile ("disk " + juce::String (round) + ".img");
+        orvane::test::writeFile (disk, Bytes (5000, (uint8_t) round));
+        index.checkFile (disk);
+        index.save(); // one that did not get the lock keeps its change for the next
+    }
+    int tries = 0;
+    while (! index.save() && ++tries < 20)
+        ;
+    EXPECT_LT (tries, 20);
+}
+
+TEST_F (DiskIndexScan, ScansOfTwoFoldersInTwoProcessesAtOnceKeepBoth)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    setenv (childHomeVariable, juce::File ("~").getFullPathName().toRawUTF8(), 1);
+    juce::ChildProcess hosts[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto folder = tree.getChildFile ("host " + juce::String (i));
+        ASSERT_TRUE (folder.createDirectory());
+        setenv (childFolderVariable, folder.getFullPathName().toRawUTF8(), 1);
+        juce::StringArray command;
+        command.addArray (
+            { self.getFullPathName(), "--gtest_also_run_disabled_tests", "--gtest_filter=DiskIndexOtherProcess.*" });
+        ASSERT_TRUE (hosts[i].start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    }
+    for (auto& host : hosts)
+    {
+        const auto output = host.readAllProcessOutput();
+        EXPECT_EQ (host.getExitCode(), 0u) << output;
+    }
+
+    const auto names = namesUnder (tree, saved());
+    for (int i = 0; i < 2; ++i)
+        for (int round = 0; round < processRounds; ++round)
+            EXPECT_TRUE (names.contains ("host " + juce::String (i) + "/disk " + juce::String (round) + ".img"))
+                << "host " << i << ", round " << round;
 }
 
 /** Waits until the index's thread has let its share of the work go. */
