@@ -196,6 +196,7 @@ bool DiskIndex::Work::start (const std::shared_ptr<Work>& self)
     if (juce::Thread::launch (juce::Thread::Priority::low,
                               [self]
                               {
+                                  juce::Thread::setCurrentThreadName ("Orvane disk index");
                                   platform::runThisThreadInTheBackground();
                                   self->run();
                                   self->running = false;

@@ -553,8 +553,21 @@ void writeString (juce::MemoryOutputStream& out, const juce::String& text)
             out << '\\' << (char) byte;
         else if (byte < 0x20)
             out << "\\u" << juce::String::toHexString ((int) byte).paddedLeft ('0', 4);
-        else
+        else if (byte < 0x80)
             out.writeByte ((char) byte);
+        else
+        {
+            // A file name that is not UTF-8 can leave a surrogate in a string, which the
+            // reader would refuse with the whole file.
+            const auto length = (size_t) (byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2);
+            if (isWellFormedUtf8 (p, length)) // stops at the end of the text, which no sequence holds
+            {
+                out.write (p, length);
+                p += length - 1;
+            }
+            else
+                out << "\\ufffd";
+        }
     }
     out << '"';
 }

@@ -269,6 +269,14 @@ TEST (IndexFile, ALostEscapeOrAnUnpairedHalfReadsAsAReplacementCharacter)
     EXPECT_EQ (read->count ("/e/" + replacement + replacement + ".img"), 1u);
 }
 
+TEST (IndexFile, WhatItWritesItReadsEvenFromANameWithAStraySurrogate)
+{
+    const auto path = "/d/" + juce::String::charToString ((juce::juce_wchar) 0xD800) + ".img";
+    const auto read = indexfile::read (indexfile::write ({ { path, { path, 1, 2, {} } } }));
+    ASSERT_TRUE (read.has_value());
+    EXPECT_EQ (read->size(), 1u);
+}
+
 TEST (IndexFile, TheLimitHoldsAQuarterOfAMillionVolumesOfFullNames)
 {
     // One volume a file, the most a volume's names can take, under a path of 200 characters.
