@@ -74,53 +74,15 @@ public:
     template <typename Member>
     bool object (Member&& member)
     {
-        if (! open ('{'))
-            return false;
         std::string key;
-        for (bool first = true;; first = false)
-        {
-            skipSpace();
-            if (p < end && *p == '}' && first)
-                break;
-            if (! rawString (key) || ! expect (':') || ! member (key))
-                return false;
-            skipSpace();
-            if (p < end && *p == ',')
-                ++p;
-            else if (p < end && *p == '}')
-                break;
-            else
-                return false;
-        }
-        ++p;
-        --depth;
-        return true;
+        return items ('{', '}', [&] { return rawString (key) && expect (':') && member (key); });
     }
 
     /** Calls element() at each element, which it must read. */
     template <typename Element>
     bool array (Element&& element)
     {
-        if (! open ('['))
-            return false;
-        for (bool first = true;; first = false)
-        {
-            skipSpace();
-            if (p < end && *p == ']' && first)
-                break;
-            if (! element())
-                return false;
-            skipSpace();
-            if (p < end && *p == ',')
-                ++p;
-            else if (p < end && *p == ']')
-                break;
-            else
-                return false;
-        }
-        ++p;
-        --depth;
-        return true;
+        return items ('[', ']', element);
     }
 
     bool atEnd()
@@ -162,6 +124,32 @@ private:
         if (++depth > maxNesting)
             tooDeep = true;
         return ! tooDeep;
+    }
+
+    /** The comma-separated items between the brackets, each read by item. */
+    template <typename Item>
+    bool items (char openBracket, char closeBracket, Item&& item)
+    {
+        if (! open (openBracket))
+            return false;
+        for (bool first = true;; first = false)
+        {
+            skipSpace();
+            if (p < end && *p == closeBracket && first)
+                break;
+            if (! item())
+                return false;
+            skipSpace();
+            if (p < end && *p == ',')
+                ++p;
+            else if (p < end && *p == closeBracket)
+                break;
+            else
+                return false;
+        }
+        ++p;
+        --depth;
+        return true;
     }
 
     bool word (const char* text)
