@@ -6,6 +6,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace orvane::indexfile
@@ -23,7 +25,14 @@ bool isSpace (char c)
 class Reader
 {
 public:
-    Reader (const char* begin, const char* end, int depth) : p (begin), end (end), depth (depth) {}
+    /** Names seen so far, by their bytes in the text: a name met again is shared, not copied.
+        Collections repeat names by the thousand, so a large index takes less time and memory. */
+    using Names = std::unordered_map<std::string_view, juce::String>;
+
+    Reader (const char* begin, const char* end, int depth, Names* names = nullptr)
+        : p (begin), end (end), depth (depth), names (names)
+    {
+    }
 
     enum class Kind
     {
@@ -33,8 +42,9 @@ public:
         other
     };
 
-    /** The next value, read into the string or integer when of that kind; false when damaged. */
-    bool value (Kind& kind, juce::String* string, juce::int64* integer)
+    /** The next value, read into the string or integer when of that kind; false when damaged.
+        A name is shared with the same name read before. */
+    bool value (Kind& kind, juce::String* string, juce::int64* integer, bool isName = false)
     {
         skipSpace();
         if (p == end)
@@ -43,7 +53,7 @@ public:
         {
             case '"':
                 kind = Kind::string;
-                return this->string (string);
+                return this->string (string, isName);
             case '{':
                 kind = Kind::other;
                 return object ([this] (const std::string&) { return skip(); });
@@ -293,7 +303,7 @@ private:
         }
     }
 
-    bool string (juce::String* out)
+    bool string (juce::String* out, bool isName)
     {
         // Most names have no escapes: made straight from the text.
         const auto* start = p + 1;
@@ -303,7 +313,9 @@ private:
         if (close < end && *close == '"')
         {
             if (out != nullptr)
-                *out = juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (close));
+                *out = isName && names != nullptr
+                           ? shared (std::string_view (start, (size_t) (close - start)))
+                           : juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (close));
             p = close + 1;
             return true;
         }
@@ -315,18 +327,30 @@ private:
         return true;
     }
 
+    juce::String shared (std::string_view bytes)
+    {
+        auto known = names->find (bytes);
+        if (known == names->end())
+            known = names
+                        ->emplace (bytes, juce::String (juce::CharPointer_UTF8 (bytes.data()),
+                                                        juce::CharPointer_UTF8 (bytes.data() + bytes.size())))
+                        .first;
+        return known->second;
+    }
+
     const char* p;
     const char* const end;
     int depth;
+    Names* const names;
     bool tooDeep = false;
 };
 
 /** Reads a member's value when it is of the kind asked for or missing; wrongKind is set otherwise. */
-bool readString (Reader& reader, juce::String& out, bool& wrongKind)
+bool readString (Reader& reader, juce::String& out, bool& wrongKind, bool isName = false)
 {
     Reader::Kind kind;
     juce::String text;
-    if (! reader.value (kind, &text, nullptr))
+    if (! reader.value (kind, &text, nullptr, isName))
         return false;
     if (kind == Reader::Kind::string)
         out = text;
@@ -362,6 +386,7 @@ bool readNotAList (Reader& reader, bool& wrongKind)
 bool readNames (Reader& reader, juce::StringArray& names, int count, bool& wrongKind)
 {
     names.clearQuick();
+    names.ensureStorageAllocated (count);
     if (reader.next() != '[')
     {
         if (! readNotAList (reader, wrongKind))
@@ -373,7 +398,7 @@ bool readNames (Reader& reader, juce::StringArray& names, int count, bool& wrong
                      Reader::Kind kind;
                      juce::String name;
                      const bool wanted = names.size() < count;
-                     if (! reader.value (kind, wanted ? &name : nullptr, nullptr))
+                     if (! reader.value (kind, wanted ? &name : nullptr, nullptr, true))
                          return false;
                      if (wanted)
                          names.add (kind == Reader::Kind::string ? name : juce::String());
@@ -405,7 +430,7 @@ bool readVolume (Reader& reader, std::vector<IndexVolume>& volumes)
             if (key == "volume")
                 return readInteger (reader, number, wrongKind);
             if (key == "name")
-                return readString (reader, volume.name, wrongKind);
+                return readString (reader, volume.name, wrongKind, true);
             if (key == "patches")
                 return readNames (reader, volume.patches, patchCount, wrongKind);
             if (key == "tones")
@@ -626,13 +651,14 @@ std::optional<IndexEntries> read (const char* text, size_t length, const StopChe
     if (filesValue == nullptr || ! files.has_value() || (size_t) (filesValue - around.data()) != files->open)
         return entries;
 
+    Reader::Names names;
     auto begin = files->open + 1;
     for (size_t item = 0; item <= files->commas.size(); ++item)
     {
         if (shouldStop && shouldStop())
             return std::nullopt;
         const auto end = item < files->commas.size() ? files->commas[item] : files->close;
-        Reader reader (text + begin, text + end, 2);
+        Reader reader (text + begin, text + end, 2, &names);
         std::optional<IndexEntry> entry;
         // An empty item (an empty list) is nothing; a damaged one is passed over.
         if (! reader.atEnd() && readEntry (reader, entry) && reader.atEnd() && entry.has_value())
