@@ -312,7 +312,9 @@ private:
             ++close;
         if (close < end && *close == '"')
         {
-            if (out != nullptr)
+            if (out != nullptr && close == start)
+                *out = juce::String(); // a third of the names: slots left empty
+            else if (out != nullptr)
                 *out = isName && names != nullptr
                            ? shared (std::string_view (start, (size_t) (close - start)))
                            : juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (close));
@@ -401,7 +403,7 @@ bool readNames (Reader& reader, juce::StringArray& names, int count, bool& wrong
                      if (! reader.value (kind, wanted ? &name : nullptr, nullptr, true))
                          return false;
                      if (wanted)
-                         names.add (kind == Reader::Kind::string ? name : juce::String());
+                         names.add (kind == Reader::Kind::string ? std::move (name) : juce::String());
                      return true;
                  }))
         return false;
