@@ -524,6 +524,8 @@ std::optional<FilesArray> findFilesArray (const char* text, size_t length)
             for (++i; i < length && text[i] != '"'; ++i)
                 if (text[i] == '\\')
                     ++i;
+            if (i >= length)
+                break; // a string cut short: damaged, as the reader will find
             after = depth == 1 && i - start == sizeof (filesKey) - 1
                             && std::memcmp (text + start, filesKey, sizeof (filesKey) - 1) == 0
                         ? After::key

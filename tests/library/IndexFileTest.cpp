@@ -171,6 +171,13 @@ TEST (IndexFile, DamagedTextKeepsOnlyWellFormedEntries)
     EXPECT_EQ (twice.at ("/d/a.img").size, 2); // the later object wins
 }
 
+TEST (IndexFile, AStringCutShortByABackslashIsReadWithinTheText)
+{
+    // Exactly the bytes, no terminator after them: a read beyond is caught by the sanitizer.
+    const std::vector<char> text { '{', '"', 'f', 'i', 'l', '\\' };
+    EXPECT_FALSE (indexfile::read (text.data(), text.size()).has_value());
+}
+
 TEST (IndexFile, AReadAsksBetweenFilesAndAReadGivenUpGivesNothing)
 {
     IndexEntries entries;
