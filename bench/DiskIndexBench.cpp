@@ -191,6 +191,41 @@ void loadLargeIndex (benchmark::State& state)
 }
 BENCHMARK (loadLargeIndex)->Unit (benchmark::kMillisecond);
 
+/** The most the index is made for: 250,000 volumes, read and lowered for search by a new index. */
+void loadIndexOf250000Volumes (benchmark::State& state)
+{
+    orvane::bench::writeLargeIndex (250000);
+    size_t hits = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto index = std::make_unique<DiskIndex>();
+        state.ResumeTiming();
+        index->load();
+        state.PauseTiming();
+        hits = index->search ("warm 17", {}).size();
+        index.reset();
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = (double) indexFile().getSize();
+    state.counters["hits"] = (double) hits; // 0 when the file was refused
+}
+BENCHMARK (loadIndexOf250000Volumes)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+/** The file's reader alone, on the same file. */
+void readIndexFileOf250000Volumes (benchmark::State& state)
+{
+    orvane::bench::writeLargeIndex (250000);
+    for (auto _ : state)
+    {
+        auto read = orvane::indexfile::readFile (indexFile());
+        state.PauseTiming();
+        read = {};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (readIndexFileOf250000Volumes)->Unit (benchmark::kMillisecond)->UseRealTime();
+
 /** One changed disk beside an index of 30,000 volumes: its check, then the save. */
 void saveLargeIndexAfterOneChange (benchmark::State& state)
 {

@@ -6,9 +6,9 @@ namespace orvane::bench
 {
 constexpr int largeIndexVolumes = 30000;
 
-/** An index file of 3,000 images of 10 volumes each, with names drawn from a small
-    vocabulary, at ~/OrvanePlayer/OrvanePlayer-index.json: about 14 MB. */
-inline void writeLargeIndex()
+/** An index file of images of 10 volumes each (3,000 by default), with names drawn from a
+    small vocabulary, at ~/OrvanePlayer/OrvanePlayer-index.json: about 14 MB for 30,000 volumes. */
+inline void writeLargeIndex (int volumes = largeIndexVolumes)
 {
     static const char* const words[] = { "PIANO", "STRINGS", "BRASS", "WARM",  "PAD",   "BASS",   "DRUM", "KIT",
                                          "CHOIR", "ORGAN",   "LEAD",  "SYNTH", "FLUTE", "GUITAR", "HIT",  "VOX" };
@@ -17,7 +17,7 @@ inline void writeLargeIndex()
     { return juce::String (words[random.nextInt (16)]) + " " + juce::String (random.nextInt (100)); };
 
     IndexEntries entries;
-    for (int f = 0; f < largeIndexVolumes / 10; ++f)
+    for (int f = 0; f < volumes / 10; ++f)
     {
         const auto path = "/library/disks " + juce::String (f / 100) + "/image" + juce::String (f) + ".iso";
         auto& entry = entries[path];

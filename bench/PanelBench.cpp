@@ -49,6 +49,32 @@ void editorConstruction (benchmark::State& state)
 }
 BENCHMARK (editorConstruction)->Arg (0)->Arg (1)->ArgName ("largeIndex")->Unit (benchmark::kMillisecond);
 
+/** Beside an index of 30,000 volumes whose read has just started, as when a host opens the
+    editor at once: on one core (taskset -c 0) the read must leave it the core. */
+void editorConstructionWhileTheIndexIsRead (benchmark::State& state)
+{
+    orvane::bench::writeLargeIndex();
+    orvane::UpdateChecker::setManifestUrl ({});
+    OrvanePlayerProcessor processor;
+    int inFlight = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        orvane::DiskIndex::releaseShared();
+        const auto index = orvane::DiskIndex::getShared(); // its thread starts the read
+        state.ResumeTiming();
+
+        benchmark::DoNotOptimize (OrvanePlayerEditor (processor).getWidth());
+
+        state.PauseTiming();
+        inFlight += index->isLoaded() ? 0 : 1;
+        state.ResumeTiming();
+    }
+    state.counters["readInFlight"] = (double) inFlight / (double) state.iterations();
+    orvane::DiskIndex::releaseShared();
+}
+BENCHMARK (editorConstructionWhileTheIndexIsRead)->Unit (benchmark::kMillisecond)->UseRealTime();
+
 /** The whole editor painted at 1x or 2x, after every LCD was refreshed or from the caches. */
 void editorPaint (benchmark::State& state)
 {

@@ -1,4 +1,4 @@
-// Reads arbitrary text as the disk index file: whatever it holds, the index keeps only
+// Reads arbitrary bytes as the disk index file: whatever it holds, the index keeps only
 // absolute paths and exactly 16 patch and 32 tone names a volume, and writes back what it read.
 
 #include "fuzz/FuzzTarget.h"
@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     namespace indexfile = orvane::indexfile;
 
-    const auto read = indexfile::read (juce::String::createStringFromData (data, (int) size));
+    const auto read = indexfile::read (reinterpret_cast<const char*> (data), size);
     if (! read.has_value())
         return 0;
     const auto& entries = *read;

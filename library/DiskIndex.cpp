@@ -6,6 +6,8 @@
 #include "library/SearchText.h"
 #include "memory/SoundMemory.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileLock.h"
+#include "platform/ThreadPriority.h"
 #include "platform/WholeFiles.h"
 
 #include <cstring>
@@ -15,7 +17,10 @@ namespace orvane
 {
 namespace
 {
-constexpr int stopWaitMs = 5000;
+// A host unloading the plug-in waits no longer; a thread still reading is left to end alone.
+constexpr int endWaitMs = 1000;
+
+const juce::String fullText ("DISK INDEX FULL: DISKS NOT YET IN IT ARE NOT ADDED");
 
 DiskIndex::Volume volumeOf (int area, const juce::String& name, const memory::MemoryNames& names)
 {
@@ -27,11 +32,17 @@ DiskIndex::Volume volumeOf (int area, const juce::String& name, const memory::Me
     return volume;
 }
 
+juce::int64 deviceOf (const juce::File& file)
+{
+    const auto identity = platform::folderIdentity (file);
+    return identity.has_value() ? (juce::int64) identity->first : 0;
+}
+
 /** Keeps the process's index from its first use until JUCE shuts down. */
 class SharedIndexHold : public juce::DeletedAtShutdown
 {
 public:
-    SharedIndexHold() { index->startThread (juce::Thread::Priority::low); }
+    SharedIndexHold() { index->startReading(); }
     ~SharedIndexHold() override { clearSingletonInstance(); }
 
     const std::shared_ptr<DiskIndex> index = std::make_shared<DiskIndex>();
@@ -42,17 +53,25 @@ public:
 
 JUCE_IMPLEMENT_SINGLETON (SharedIndexHold)
 
-DiskIndex::DiskIndex() : juce::Thread ("Orvane disk index"), indexFile (AppSettings::getShared()->getIndexFile())
+DiskIndex::DiskIndex() : DiskIndex (std::make_shared<Work>())
+{
+}
+
+DiskIndex::DiskIndex (std::shared_ptr<Work> w)
+    : broadcaster (w->broadcaster),
+      work (std::move (w)),
+      lock (work->lock),
+      entries (work->entries),
+      lowerNames (work->lowerNames)
 {
 }
 
 DiskIndex::~DiskIndex()
 {
-    // Never kill: JUCE's stopThread would, at its time-out, with the lock or the file in hand.
+    // Never kill: the lock or the file could be left in hand. The thread holds the work.
     signalThreadShouldExit();
-    notify();
-    if (! waitForThreadToExit (stopWaitMs))
-        waitForThreadToExit (-1);
+    if (work->running)
+        work->ended.wait (endWaitMs);
 }
 
 std::shared_ptr<DiskIndex> DiskIndex::getShared()
@@ -65,45 +84,143 @@ void DiskIndex::releaseShared()
     SharedIndexHold::deleteInstance();
 }
 
+void DiskIndex::startReading()
+{
+    work->start (work);
+}
+
 void DiskIndex::startScan (const juce::File& folder)
 {
     if (! folder.isDirectory())
         return;
 
     {
-        const juce::ScopedLock sl (requestLock);
-        requestedRoot = folder;
-        requested = true;
-        scanning = true;
+        const juce::ScopedLock sl (work->requestLock);
+        work->requestedRoot = folder;
+        work->requested = true;
+        work->scanning = true;
     }
-    if (! isThreadRunning() && ! startThread (juce::Thread::Priority::low))
+    if (! work->start (work))
     {
-        const juce::ScopedLock sl (requestLock);
-        requestedRoot = juce::File();
-        requested = scanning = false;
+        const juce::ScopedLock sl (work->requestLock);
+        work->requestedRoot = juce::File();
+        work->requested = work->scanning = false;
         return;
     }
-    notify();
+    work->wake.signal();
+}
+
+bool DiskIndex::isScanning() const
+{
+    return work->scanning;
 }
 
 juce::File DiskIndex::getScanRoot() const
 {
-    const juce::ScopedLock sl (requestLock);
-    return requested ? requestedRoot : runningRoot;
+    const juce::ScopedLock sl (work->requestLock);
+    return work->requested ? work->requestedRoot : work->runningRoot;
 }
 
-bool DiskIndex::stopAsked() const
+bool DiskIndex::isLoaded() const
 {
-    return threadShouldExit() || requested;
+    return work->loaded;
 }
 
-void DiskIndex::run()
+bool DiskIndex::lastSaveFailed() const
+{
+    return work->saveFailed;
+}
+
+int DiskIndex::getFilesDone() const
+{
+    return work->filesDone;
+}
+
+bool DiskIndex::isThreadRunning() const
+{
+    return work->running;
+}
+
+void DiskIndex::signalThreadShouldExit()
+{
+    work->exitRequested = true;
+    work->wake.signal();
+}
+
+juce::String DiskIndex::takeNotice()
+{
+    const juce::ScopedLock sl (work->noticeLock);
+    return std::exchange (work->notice, juce::String());
+}
+
+std::optional<juce::Array<juce::File>> DiskIndex::walk (const juce::File& root) const
+{
+    return work->walk (root);
+}
+
+void DiskIndex::checkFile (const juce::File& file)
+{
+    work->checkFile (file);
+}
+
+std::optional<DiskIndex::Entry> DiskIndex::scanFile (const juce::File& file) const
+{
+    return work->scanFile (file);
+}
+
+void DiskIndex::prune (const juce::File& root, const juce::Array<juce::File>& found)
+{
+    work->prune (root, found);
+}
+
+void DiskIndex::load()
+{
+    work->load();
+}
+
+bool DiskIndex::save()
+{
+    return work->save();
+}
+
+DiskIndex::Work::Work (juce::int64 maxBytes)
+    : indexFile (AppSettings::getShared()->getIndexFile()), maxFileBytes (maxBytes)
+{
+}
+
+bool DiskIndex::Work::start (const std::shared_ptr<Work>& self)
+{
+    if (running)
+        return true;
+    running = true;
+    ended.reset();
+    if (juce::Thread::launch (juce::Thread::Priority::low,
+                              [self]
+                              {
+                                  juce::Thread::setCurrentThreadName ("Orvane disk index");
+                                  platform::runThisThreadInTheBackground();
+                                  self->run();
+                                  self->running = false;
+                                  self->ended.signal();
+                              }))
+        return true;
+    running = false;
+    ended.signal();
+    return false;
+}
+
+bool DiskIndex::Work::stopAsked() const
+{
+    return exitAsked() || requested;
+}
+
+void DiskIndex::Work::run()
 {
     if (! loaded)
         load();
 
     // A read given up ends the thread before any scan: nothing cut is saved over the file.
-    while (loaded && ! threadShouldExit())
+    while (loaded && ! exitAsked())
     {
         juce::File root;
         {
@@ -113,13 +230,13 @@ void DiskIndex::run()
             requested = false;
         }
         if (root == juce::File())
-            wait (-1);
+            wake.wait (-1);
         else
             scan (root);
     }
 }
 
-void DiskIndex::scan (const juce::File& root)
+void DiskIndex::Work::scan (const juce::File& root)
 {
     filesDone = 0;
     const auto files = walk (root);
@@ -141,11 +258,11 @@ void DiskIndex::scan (const juce::File& root)
         if (! requested)
             scanning = false;
     }
-    if (files.has_value())
+    if (files.has_value() && ! exitAsked())
         broadcaster.sendChangeMessage();
 }
 
-std::optional<juce::Array<juce::File>> DiskIndex::walk (const juce::File& root) const
+std::optional<juce::Array<juce::File>> DiskIndex::Work::walk (const juce::File& root) const
 {
     // Folder by folder rather than JUCE's recursive walk, whose cycle check misses the
     // links of /proc: each folder is entered once, however many links lead to it.
@@ -188,7 +305,7 @@ std::optional<juce::Array<juce::File>> DiskIndex::walk (const juce::File& root) 
     return files;
 }
 
-void DiskIndex::checkFile (const juce::File& file)
+void DiskIndex::Work::checkFile (const juce::File& file)
 {
     const auto path = file.getFullPathName();
     if (const auto modified = platform::lastWriteTimeMs (file); modified != 0)
@@ -197,15 +314,15 @@ void DiskIndex::checkFile (const juce::File& file)
         const bool unchanged = known != entries.end() && known->second.modified == modified
                                && known->second.size == file.getSize();
         if (! unchanged)
-            if (auto entry = scanFile (file))
+            if (auto entry = scanFile (file); entry.has_value() && fits (*entry))
                 store (path, std::move (entry));
     }
     ++filesDone;
 }
 
-std::optional<DiskIndex::Entry> DiskIndex::scanFile (const juce::File& file) const
+std::optional<DiskIndex::Entry> DiskIndex::Work::scanFile (const juce::File& file) const
 {
-    Entry entry { file.getFullPathName(), platform::lastWriteTimeMs (file), file.getSize(), {} };
+    Entry entry { file.getFullPathName(), platform::lastWriteTimeMs (file), file.getSize(), {}, deviceOf (file) };
     if (entry.modified == 0)
         return std::nullopt;
 
@@ -215,7 +332,7 @@ std::optional<DiskIndex::Entry> DiskIndex::scanFile (const juce::File& file) con
         for (int area = 0; area < (int) image.areas.size(); ++area)
         {
             // A CD image holds up to 1,912 areas: stop between them, storing nothing for the file.
-            if (threadShouldExit())
+            if (exitAsked())
                 return std::nullopt;
 
             juce::String loadError;
@@ -239,8 +356,12 @@ std::optional<DiskIndex::Entry> DiskIndex::scanFile (const juce::File& file) con
     return entry;
 }
 
-void DiskIndex::store (const juce::String& path, std::optional<Entry> entry)
+void DiskIndex::Work::store (const juce::String& path, std::optional<Entry> entry)
 {
+    const auto known = entries.find (path);
+    fileBytes += (entry.has_value() ? indexfile::bytesOf (*entry) : 0)
+                 - (known != entries.end() ? indexfile::bytesOf (known->second) : 0);
+
     const auto lower = entry.has_value() ? lowerCase (*entry) : std::vector<LowerNames>();
     {
         const juce::ScopedLock sl (lock);
@@ -258,91 +379,171 @@ void DiskIndex::store (const juce::String& path, std::optional<Entry> entry)
     changedPaths.insert (path);
 }
 
-void DiskIndex::prune (const juce::File& root, const juce::Array<juce::File>& found)
+bool DiskIndex::Work::fits (const Entry& entry)
+{
+    // At the limit the index keeps what it has: a new or larger entry is refused.
+    const auto known = entries.find (entry.path);
+    const auto growth = indexfile::bytesOf (entry) - (known != entries.end() ? indexfile::bytesOf (known->second) : 0);
+    if (growth <= 0 || fileBytes + growth <= maxFileBytes)
+        return true;
+    if (! std::exchange (full, true))
+        tell (fullText);
+    return false;
+}
+
+void DiskIndex::Work::prune (const juce::File& root, const juce::Array<juce::File>& found)
 {
     std::set<juce::String> foundPaths;
     for (const auto& file : found)
         foundPaths.insert (file.getFullPathName());
 
+    // A folder that lists nothing may be a mount point with its drive unplugged.
+    std::map<juce::String, bool> holdsSomething;
+    const auto isGone = [&holdsSomething] (const Entry& entry)
+    {
+        const auto folder = juce::File (entry.path).getParentDirectory();
+        if (! folder.isDirectory())
+            return false;
+        auto known = holdsSomething.find (folder.getFullPathName());
+        if (known == holdsSomething.end())
+        {
+            const juce::RangedDirectoryIterator listing (folder, false, "*", juce::File::findFilesAndDirectories);
+            known = holdsSomething.emplace (folder.getFullPathName(), listing != juce::RangedDirectoryIterator()).first;
+        }
+        return known->second || (entry.device != 0 && deviceOf (folder) == entry.device);
+    };
+
     const auto prefix = juce::File::addTrailingSeparator (root.getFullPathName());
     juce::StringArray gone;
     for (auto e = entries.lower_bound (prefix); e != entries.end() && e->first.startsWith (prefix); ++e)
-        if (foundPaths.count (e->first) == 0 && ! juce::File (e->first).exists())
+        if (foundPaths.count (e->first) == 0 && ! juce::File (e->first).exists() && isGone (e->second))
             gone.add (e->first);
     for (const auto& path : gone)
         store (path, std::nullopt);
 }
 
-void DiskIndex::load()
+void DiskIndex::Work::load()
 {
     bool stopped = false;
     const auto stop = [this, &stopped] { return stopped = stopped || readShouldStop(); };
-    auto read = indexfile::readFile (indexFile, stop);
-    if (stopped)
+    // Under the lock: an unreadable file is set aside only when no other host is replacing it.
+    const platform::FileLock fileLock (indexFile, platform::FileLock::defaultTimeoutMs);
+    auto read = indexfile::readFile (indexFile, stop, maxFileBytes);
+    if (read.state == indexfile::FileState::stopped)
         return;
-    if (! read.has_value())
-        read.emplace();
     std::map<juce::String, std::vector<LowerNames>> lower;
-    for (const auto& [path, entry] : *read)
+    for (const auto& [path, entry] : read.entries)
     {
         if (stop())
             return;
         lower[path] = lowerCase (entry);
     }
 
+    const bool unreadable = read.state == indexfile::FileState::unreadable && ! (fileLock.isHeld() && setAside());
     {
         const juce::ScopedLock sl (lock);
-        entries = std::move (*read);
+        entries = std::move (read.entries);
         lowerNames = std::move (lower);
     }
     changedPaths.clear();
-    fileStamp = currentFileStamp();
+    fileBytes = read.state == indexfile::FileState::read ? indexFile.getSize() : indexfile::emptyFileBytes;
+    fileStamp = unreadable ? std::nullopt : std::optional<Stamp> (currentFileStamp());
     loaded = true;
 }
 
-bool DiskIndex::readShouldStop()
+bool DiskIndex::Work::readShouldStop()
 {
-    return threadShouldExit();
+    return exitAsked();
 }
 
-bool DiskIndex::save()
+bool DiskIndex::Work::save()
 {
     if (changedPaths.empty())
         return true;
 
+    indexFile.getParentDirectory().createDirectory();
+    const platform::FileLock fileLock (indexFile, platform::FileLock::defaultTimeoutMs);
+    if (! fileLock.isHeld())
+        return false; // another host holds it for longer than it should: the next save tries again
+
     // Another host may have saved since this one read the file: its entries stay, this
-    // index's changes go on top. A file that cannot be read is written from these entries.
-    auto onDisk = currentFileStamp() == fileStamp ? std::nullopt : indexfile::readFile (indexFile);
+    // index's changes go on top, as far as the file's limit allows.
+    std::optional<IndexEntries> onDisk;
+    if (! fileStamp.has_value() || currentFileStamp() != *fileStamp)
+    {
+        auto read = indexfile::readFile (indexFile, {}, maxFileBytes);
+        if (read.state == indexfile::FileState::read)
+            onDisk = std::move (read.entries);
+        else if (read.state == indexfile::FileState::unreadable && ! setAside())
+        {
+            saveFailed = true;
+            return false;
+        }
+    }
     if (onDisk.has_value())
     {
+        auto bytes = indexFile.getSize();
         for (const auto& path : changedPaths)
         {
-            if (const auto mine = entries.find (path); mine != entries.end())
+            const auto theirs = onDisk->find (path);
+            const auto mine = entries.find (path);
+            const auto growth = (mine != entries.end() ? indexfile::bytesOf (mine->second) : 0)
+                                - (theirs != onDisk->end() ? indexfile::bytesOf (theirs->second) : 0);
+            if (growth > 0 && bytes + growth > maxFileBytes)
+                continue; // refused: this index takes the file's side below
+            bytes += growth;
+            if (mine != entries.end())
                 (*onDisk)[path] = mine->second;
-            else
-                onDisk->erase (path);
+            else if (theirs != onDisk->end())
+                onDisk->erase (theirs);
         }
     }
 
     const auto& whole = onDisk.has_value() ? *onDisk : entries;
-    indexFile.getParentDirectory().createDirectory();
-    saveFailed = ! writeWholeFile (indexFile, indexfile::write (whole));
+    const auto text = indexfile::write (whole);
+    // Never a file the reader would refuse.
+    if ((juce::int64) text.getNumBytesAsUTF8() > maxFileBytes)
+    {
+        if (! std::exchange (full, true))
+            tell (fullText);
+        return false;
+    }
+    saveFailed = ! writeWholeFile (indexFile, text);
     if (saveFailed)
         return false;
 
     changedPaths.clear();
     fileStamp = currentFileStamp();
+    fileBytes = (juce::int64) text.getNumBytesAsUTF8();
     if (onDisk.has_value())
         takeOver (*onDisk);
     return true;
 }
 
-std::pair<juce::int64, juce::int64> DiskIndex::currentFileStamp() const
+bool DiskIndex::Work::setAside()
 {
-    return { platform::lastWriteTimeMs (indexFile), indexFile.getSize() };
+    // A folder or a device in the file's place holds no one's index: a write fails or replaces it.
+    if (! isRegularFile (indexFile))
+        return true;
+    const auto aside = indexfile::setAside (indexFile);
+    if (aside.has_value())
+        tell ("UNREADABLE DISK INDEX KEPT AS " + aside->getFileName());
+    return aside.has_value();
 }
 
-void DiskIndex::takeOver (const IndexEntries& written)
+void DiskIndex::Work::tell (const juce::String& text)
+{
+    const juce::ScopedLock sl (noticeLock);
+    notice = text;
+}
+
+DiskIndex::Work::Stamp DiskIndex::Work::currentFileStamp() const
+{
+    const auto identity = platform::folderIdentity (indexFile);
+    return { platform::lastWriteTimeMs (indexFile), indexFile.getSize(), identity.has_value() ? identity->second : 0 };
+}
+
+void DiskIndex::Work::takeOver (const IndexEntries& written)
 {
     const auto differs = [] (const Entry& a, const Entry& b) { return a.modified != b.modified || a.size != b.size; };
     std::vector<std::pair<juce::String, std::optional<Entry>>> theirs;
@@ -353,8 +554,10 @@ void DiskIndex::takeOver (const IndexEntries& written)
         if (written.count (path) == 0)
             theirs.emplace_back (path, std::nullopt);
 
+    const auto bytes = fileBytes; // the file's, as written
     for (auto& [path, entry] : theirs)
         store (path, std::move (entry));
+    fileBytes = bytes;
     changedPaths.clear(); // they are the file's already
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include <juce_events/juce_events.h>
@@ -17,11 +18,12 @@ namespace orvane
     decode, with their 16 patch and 32 tone names, kept in "OrvanePlayer-index.json".
 
     One background thread reads the file, then waits for scans: it walks a folder, decodes
-    only new or changed files, drops the entries of files gone from it, saves the file when
-    something changed and sends a change message. The message thread never waits for it.
-    Only that thread changes the entries, under the lock, so it reads them without the lock
-    (to build the file's text); searches take the lock. */
-class DiskIndex : public juce::Thread
+    only new or changed files, drops the entries of files gone from a folder that is there,
+    saves the file when something changed and sends a change message. The message thread
+    never waits for it. Only that thread changes the entries, under the lock, so it reads them
+    without the lock (to build the file's text); searches take the lock. What the thread uses
+    is held by the thread too, so a read or scan stuck on a network folder can be left behind. */
+class DiskIndex
 {
 public:
     using Entry = IndexEntry;
@@ -47,7 +49,9 @@ public:
 
     /** Reads nothing yet: the thread reads the file when it starts. */
     DiskIndex();
-    ~DiskIndex() override;
+    /** Asks the thread to end and waits for it at most a second: a thread stuck on a network
+        folder ends on its own later, without this object. */
+    virtual ~DiskIndex();
 
     /** The one index of the process, its thread started, held until JUCE shuts down: closing
         an editor neither frees it nor waits for a scan. Any thread. */
@@ -56,6 +60,9 @@ public:
         new one from the file. */
     static void releaseShared();
 
+    /** Starts the thread, which reads the file and waits for scans. Message thread. */
+    void startReading();
+
     /** Has the thread scan the folder's tree at low priority, after reading the file if it
         has not yet. A scan running ends at its next file, keeping and saving what it found.
         A folder that does not exist starts nothing. Never waits. Message thread. */
@@ -63,19 +70,28 @@ public:
 
     /** True from startScan until the last scan asked for is over, cleared before its change
         message: the message can arrive while the thread is still running. Any thread. */
-    bool isScanning() const { return scanning; }
+    bool isScanning() const;
 
     /** The folder of the scan asked for or running; empty when none is. Any thread. */
     juce::File getScanRoot() const;
 
     /** Whether the file has been read: until then searches find nothing. Any thread. */
-    bool isLoaded() const { return loaded; }
+    bool isLoaded() const;
 
     /** Whether the last save failed, the file left as it was. Any thread. */
-    bool lastSaveFailed() const { return saveFailed; }
+    bool lastSaveFailed() const;
 
     /** Files checked by the current or last scan. Any thread. */
-    int getFilesDone() const { return filesDone; }
+    int getFilesDone() const;
+
+    /** Whether the index's thread has started and not yet ended. Any thread. */
+    bool isThreadRunning() const;
+    /** Asks the thread to end at its next step, as the destructor does. */
+    void signalThreadShouldExit();
+
+    /** What the library's status line should say once: the file could not be read and was
+        set aside, or the index is full. Empty when there is nothing new. Any thread. */
+    juce::String takeNotice();
 
     /** Names containing every blank-separated word of the query, ignoring case, in files
         whose path starts with root (plain text prefix; empty for all). Stops after the
@@ -95,35 +111,29 @@ public:
     void checkFile (const juce::File& file);
     /** Nothing when a stop was asked between areas or the file changed while read. */
     std::optional<Entry> scanFile (const juce::File& file) const;
-    /** Drops the entries under root that the walk did not find and whose files are gone. */
+    /** Drops the entries under root that the walk did not find, whose files are gone from a
+        folder that is there: one that still holds something, or is on the device the file
+        was found on. A drive not mounted keeps its entries. */
     void prune (const juce::File& root, const juce::Array<juce::File>& found);
     /** Reads the file, unless the thread is asked to end meanwhile: then the index stays
-        unread (isLoaded false) and keeps what it had. */
+        unread (isLoaded false) and keeps what it had. A file that cannot be read is set aside. */
     void load();
-    /** When something changed since the last save: the file as another host may have left
-        it, with this index's changes on top, written whole; then this index takes the other
-        host's entries. False when the file could not be written. */
+    /** When something changed since the last save, under the lock other hosts honour: the
+        file as another host may have left it, with this index's changes on top, written whole;
+        then this index takes the other host's entries. False when the file was not written:
+        the changes stay for the next save. */
     bool save();
 
-    juce::ChangeBroadcaster broadcaster;
+    juce::ChangeBroadcaster& broadcaster;
 
     static constexpr int searchHitLimit = 300;
 
 protected:
-    /** One scan of root; ends at its next file when a stop or another scan is asked. */
-    virtual void scan (const juce::File& root);
-    /** Asked between the files of the read in load: the thread is to end. */
-    virtual bool readShouldStop();
+    class Work;
+    /** An index on a state of the test's own: its hooks, its file's limit. */
+    explicit DiskIndex (std::shared_ptr<Work> work);
 
 private:
-    void run() override;
-    /** The thread is to end, or another scan was asked for. */
-    bool stopAsked() const;
-    /** Stores or drops (nothing) the path's entry, under the lock; noted for the next save. */
-    void store (const juce::String& path, std::optional<Entry> entry);
-    /** The other host's side after a save: entries of the written file that differ from these. */
-    void takeOver (const IndexEntries& written);
-    std::pair<juce::int64, juce::int64> currentFileStamp() const;
     /** A volume's names in search form (case-folded), one by one and joined: a volume whose
         joined names lack a word is passed over without looking at each name. */
     struct LowerNames
@@ -133,25 +143,85 @@ private:
     };
     static std::vector<LowerNames> lowerCase (const Entry& entry);
 
-    const juce::File indexFile;
-    juce::CriticalSection lock;
-    IndexEntries entries;
-    std::set<juce::String> changedPaths; // since the last save; the thread's own
-    // The file's time and size when this index last read or wrote it: while they hold, no
-    // other host has saved and a save need not read the file again.
-    std::pair<juce::int64, juce::int64> fileStamp;
+    const std::shared_ptr<Work> work;
+    juce::CriticalSection& lock;
+    const IndexEntries& entries;
     // Each entry's volumes with their names in search form, kept beside entries for search:
     // folding every name on each search took longer than a typing pause allows.
+    const std::map<juce::String, std::vector<LowerNames>>& lowerNames;
+};
+
+/** What the index's thread uses, shared by the index and the thread: the entries, the file
+    and the scan asked for, and the steps of reading, scanning and saving. */
+class DiskIndex::Work
+{
+public:
+    explicit Work (juce::int64 maxFileBytes = indexfile::maxFileBytes);
+    virtual ~Work() = default;
+
+protected:
+    /** One scan of root; ends at its next file when a stop or another scan is asked. */
+    virtual void scan (const juce::File& root);
+    /** Asked between the files of the read in load: the thread is to end. */
+    virtual bool readShouldStop();
+    /** The thread is to end. */
+    bool exitAsked() const { return exitRequested; }
+
+private:
+    friend class DiskIndex;
+    using Stamp = std::tuple<juce::int64, juce::int64, juce::uint64>; // time, size, inode
+
+    bool start (const std::shared_ptr<Work>& self);
+    void run();
+    /** The thread is to end, or another scan was asked for. */
+    bool stopAsked() const;
+    std::optional<juce::Array<juce::File>> walk (const juce::File& root) const;
+    void checkFile (const juce::File& file);
+    std::optional<Entry> scanFile (const juce::File& file) const;
+    void prune (const juce::File& root, const juce::Array<juce::File>& found);
+    void load();
+    bool save();
+    /** Whether the entry can join without taking the file past its limit; says so once when not. */
+    bool fits (const Entry& entry);
+    /** Stores or drops (nothing) the path's entry, under the lock; noted for the next save. */
+    void store (const juce::String& path, std::optional<Entry> entry);
+    /** The other host's side after a save: entries of the written file that differ from these. */
+    void takeOver (const IndexEntries& written);
+    /** Moves the unreadable file aside and says where; false when it could not be moved. */
+    bool setAside();
+    void tell (const juce::String& text);
+    Stamp currentFileStamp() const;
+
+    const juce::File indexFile;
+    const juce::int64 maxFileBytes;
+    juce::ChangeBroadcaster broadcaster;
+    juce::CriticalSection lock;
+    IndexEntries entries;
     std::map<juce::String, std::vector<LowerNames>> lowerNames;
+    std::set<juce::String> changedPaths; // since the last save; the thread's own
+    // The file's time, size and inode when this index last read or wrote it: while they hold,
+    // no other host has saved and a save need not read the file again. Nothing when the file
+    // could not be read: a save must look at it again, never write over it.
+    std::optional<Stamp> fileStamp;
+    juce::int64 fileBytes = indexfile::emptyFileBytes; // what the entries take in the file
+    bool full = false;
     std::atomic<int> filesDone { 0 };
     std::atomic<bool> loaded { false };
     std::atomic<bool> saveFailed { false };
+
+    juce::CriticalSection noticeLock;
+    juce::String notice;
 
     juce::CriticalSection requestLock; // guards the two roots and scanning's setting
     juce::File requestedRoot;          // asked for, not yet taken by the thread
     juce::File runningRoot;
     std::atomic<bool> scanning { false };
     std::atomic<bool> requested { false };
+
+    std::atomic<bool> running { false };
+    std::atomic<bool> exitRequested { false };
+    juce::WaitableEvent wake;
+    juce::WaitableEvent ended { true };
 };
 
 } // namespace orvane

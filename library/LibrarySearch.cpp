@@ -110,6 +110,9 @@ void LibraryPanel::timerCallback()
     const bool scanEnded = indexWasScanning && ! scanning;
     indexWasLoading = loading;
     indexWasScanning = scanning;
+    // Once, by whichever overlay asks first: an index file set aside, or an index full.
+    if (const auto notice = diskIndex->takeNotice(); notice.isNotEmpty())
+        setStatus (notice);
     if (mode != Mode::search)
         return;
 

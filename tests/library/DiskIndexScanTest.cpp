@@ -1,5 +1,6 @@
 #include "library/DiskIndex.h"
 
+#include "library/AppSettings.h"
 #include "platform/FileAttributes.h"
 #include "platform/WholeFiles.h"
 #include "support/DiskTree.h"
@@ -54,10 +55,7 @@ protected:
     void SetUp() override { indexFile.deleteFile(); }
     void TearDown() override { indexFile.deleteFile(); }
 
-    orvane::IndexEntries saved() const
-    {
-        return orvane::indexfile::readFile (indexFile).value_or (orvane::IndexEntries());
-    }
+    orvane::IndexEntries saved() const { return orvane::indexfile::readFile (indexFile).entries; }
 
     const juce::File indexFile = juce::File ("~/OrvanePlayer/OrvanePlayer-index.json");
 };
@@ -346,35 +344,46 @@ TEST_F (DiskIndexScan, AnUnchangedScanWritesNothing)
 class ReadHeldDiskIndex : public DiskIndex
 {
 public:
-    explicit ReadHeldDiskIndex (std::atomic<int>& askedCount) : asked (askedCount) {}
-    // The waiting thread uses this class's members: it must end before they go.
-    ~ReadHeldDiskIndex() override
+    class ReadHeldWork : public Work
     {
-        signalThreadShouldExit();
-        notify();
-        waitForThreadToExit (-1);
-    }
+    public:
+        std::atomic<int> asked { 0 };
+        juce::WaitableEvent held { true };
+        juce::WaitableEvent let { true }; // the read goes on, even with the index gone
 
-    static constexpr int holdAt = 10;
-    juce::WaitableEvent held;
-
-protected:
-    bool readShouldStop() override
-    {
-        if (++asked == holdAt)
+    protected:
+        bool readShouldStop() override
         {
-            held.signal();
-            while (! threadShouldExit())
-                wait (-1);
+            if (++asked == holdAt)
+            {
+                held.signal();
+                while (! let.wait (10))
+                    if (exitAsked() && letOnExit)
+                        break;
+            }
+            return Work::readShouldStop();
         }
-        return DiskIndex::readShouldStop();
-    }
+
+    public:
+        bool letOnExit = true;
+    };
+
+public:
+    static constexpr int holdAt = 10;
+
+    ReadHeldDiskIndex() : ReadHeldDiskIndex (std::make_shared<ReadHeldWork>()) {}
+
+    /** The read waits for let, not for a stop: a network folder that does not answer. */
+    void holdThroughAStop() { work->letOnExit = false; }
+
+    /** What the thread uses, kept past the index; the thread's own share is gone when it ended. */
+    const std::shared_ptr<ReadHeldWork> work;
 
 private:
-    std::atomic<int>& asked;
+    explicit ReadHeldDiskIndex (const std::shared_ptr<ReadHeldWork>& w) : DiskIndex (w), work (w) {}
 };
 
-TEST_F (DiskIndexScan, AnIndexDestroyedWhileReadingStopsThereAndWritesNothing)
+void writeEntriesOf200Files (const juce::File& tree, const juce::File& indexFile)
 {
     orvane::IndexEntries entries;
     for (int i = 0; i < 200; ++i)
@@ -384,17 +393,257 @@ TEST_F (DiskIndexScan, AnIndexDestroyedWhileReadingStopsThereAndWritesNothing)
     }
     indexFile.getParentDirectory().createDirectory();
     ASSERT_TRUE (orvane::writeWholeFile (indexFile, orvane::indexfile::write (entries)));
-    const auto before = indexFile.loadFileAsString();
-    write ("a.img", floppy ("A", "A")); // a scan would drop the 200 and save
+}
 
-    std::atomic<int> asked { 0 };
-    auto index = std::make_unique<ReadHeldDiskIndex> (asked);
+/** An index whose file holds at most the given bytes, for writer and reader alike. */
+class LimitedDiskIndex : public DiskIndex
+{
+public:
+    explicit LimitedDiskIndex (juce::int64 maxFileBytes) : DiskIndex (std::make_shared<Work> (maxFileBytes)) {}
+};
+
+TEST_F (DiskIndexScan, AFileThatCannotBeReadIsSetAsideNeverWrittenOver)
+{
+    const auto a = write ("a.img", floppy ("LEAD", "SINE"));
+    const auto aside = indexFile.getSiblingFile ("OrvanePlayer-index.json.unreadable-1");
+    juce::String big = orvane::indexfile::write ({ { "/d/a.img", { "/d/a.img", 1, 2, {} } } });
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        { "over the limit", big.toStdString() + std::string (5000, ' ') },
+        { "not UTF-8", "{\"version\":1,\"files\":[{\"path\":\"/d/Kl\xe4nge.img\"}]}" },
+        { "damaged JSON", "{\"version\":1,\"files\":[{\"path\":\"/d/a.img\"}]" },
+    };
+    for (const auto& c : cases)
+    {
+        indexFile.getParentDirectory().createDirectory();
+        ASSERT_TRUE (indexFile.replaceWithData (c.bytes.data(), c.bytes.size())) << c.what;
+        LimitedDiskIndex index (4096);
+        index.load();
+        EXPECT_TRUE (index.isLoaded()) << c.what;
+        EXPECT_EQ (index.takeNotice(), "UNREADABLE DISK INDEX KEPT AS OrvanePlayer-index.json.unreadable-1") << c.what;
+        EXPECT_EQ (index.takeNotice(), "") << c.what; // once
+
+        index.checkFile (a);
+        EXPECT_TRUE (index.save()) << c.what;
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (aside.loadFileAsData (kept)) << c.what;
+        EXPECT_EQ (kept.toString().toStdString(), c.bytes) << c.what;
+        EXPECT_EQ (namesUnder (tree, saved()), juce::StringArray ("a.img")) << c.what;
+        ASSERT_TRUE (aside.deleteFile());
+    }
+}
+
+TEST_F (DiskIndexScan, AFileAnotherHostLeftUnreadableIsSetAsideAtTheSave)
+{
+    DiskIndex index;
+    index.load();
+    index.checkFile (write ("a.img", floppy ("LEAD", "SINE")));
+    ASSERT_TRUE (index.save());
+    ASSERT_TRUE (indexFile.replaceWithText ("{\"files\":[")); // as an older version cut short
+    index.checkFile (write ("b.img", floppy ("PAD", "SINE")));
+    ASSERT_TRUE (index.save());
+
+    EXPECT_EQ (indexFile.getSiblingFile ("OrvanePlayer-index.json.unreadable-1").loadFileAsString(), "{\"files\":[");
+    EXPECT_EQ (index.takeNotice(), "UNREADABLE DISK INDEX KEPT AS OrvanePlayer-index.json.unreadable-1");
+    EXPECT_EQ (namesUnder (tree, saved()), juce::StringArray ({ "a.img", "b.img" }));
+}
+
+TEST_F (DiskIndexScan, AtItsLimitTheIndexKeepsWhatItHasRefusesNewEntriesAndSaysSoOnce)
+{
+    const auto entryBytes = orvane::indexfile::bytesOf (
+        DiskIndex().scanFile (write ("a.img", floppy ("A", "A"))).value());
+    LimitedDiskIndex index (orvane::indexfile::emptyFileBytes + 2 * entryBytes);
+    index.load();
+    for (const auto* name : { "a.img", "b.img", "c.img", "d.img" })
+        index.checkFile (write (name, floppy ("A", "A")));
+    EXPECT_EQ (index.takeNotice(), "DISK INDEX FULL: DISKS NOT YET IN IT ARE NOT ADDED");
+    EXPECT_EQ (index.takeNotice(), "");
+    ASSERT_TRUE (index.save());
+    EXPECT_EQ (namesUnder (tree, saved()), juce::StringArray ({ "a.img", "b.img" }));
+    EXPECT_LE (indexFile.getSize(), orvane::indexfile::emptyFileBytes + 2 * entryBytes);
+
+    // The next session reads it back whole, with the same limit.
+    LimitedDiskIndex next (orvane::indexfile::emptyFileBytes + 2 * entryBytes);
+    next.load();
+    EXPECT_EQ (next.takeNotice(), "");
+    EXPECT_EQ (next.search ("a.img", "").size(), 1u);
+
+    // A file gone makes room again.
+    ASSERT_TRUE (tree.getChildFile ("a.img").deleteFile());
+    next.prune (tree, *next.walk (tree));
+    next.checkFile (tree.getChildFile ("c.img"));
+    ASSERT_TRUE (next.save());
+    EXPECT_EQ (namesUnder (tree, saved()), juce::StringArray ({ "b.img", "c.img" }));
+}
+
+TEST_F (DiskIndexScan, AMergeWithAnotherHostsFileStaysWithinTheLimit)
+{
+    const auto entryBytes = orvane::indexfile::bytesOf (
+        DiskIndex().scanFile (write ("a.img", floppy ("A", "A"))).value());
+    const auto limit = orvane::indexfile::emptyFileBytes + 2 * entryBytes;
+    LimitedDiskIndex first (limit), second (limit);
+    first.load();
+    second.load();
+    first.checkFile (write ("a.img", floppy ("A", "A")));
+    first.checkFile (write ("b.img", floppy ("A", "A")));
+    second.checkFile (write ("c.img", floppy ("A", "A")));
+    ASSERT_TRUE (first.save());
+    ASSERT_TRUE (second.save());
+    EXPECT_EQ (namesUnder (tree, saved()), juce::StringArray ({ "a.img", "b.img" }));
+    EXPECT_EQ (second.search ("img", "").size(), 2u); // it took the file's side
+}
+
+/** Entries of files on a drive that is not there: beside the tree, in a folder the tree
+    holds empty (a mount point with nothing mounted) and in one it does not hold at all. */
+TEST_F (DiskIndexScan, AnAbsentDriveKeepsItsEntriesAndAFileDeletedFromAPresentFolderGoes)
+{
+    const auto kept = write ("present/kept.img", floppy ("A", "A"));
+    const auto deleted = write ("present/deleted.img", floppy ("B", "B"));
+    const auto alone = write ("alone/only.img", floppy ("C", "C"));
+    ASSERT_TRUE (tree.getChildFile ("mnt/usb").createDirectory());
+    DiskIndex first;
+    first.load();
+    for (const auto& file : { kept, deleted, alone })
+        first.checkFile (file);
+    // Found on another drive than the one now under these folders.
+    const auto elsewhere = [&] (const juce::String& path)
+    {
+        auto entry = *first.scanFile (kept);
+        entry.path = tree.getChildFile (path).getFullPathName();
+        entry.device += 1;
+        return entry;
+    };
+    ASSERT_TRUE (first.save());
+    auto entries = saved();
+    for (const auto* path : { "mnt/usb/disk.img", "mnt/usb/set/deep.img", "missing/disk.img" })
+        entries[tree.getChildFile (path).getFullPathName()] = elsewhere (path);
+    ASSERT_TRUE (orvane::writeWholeFile (indexFile, orvane::indexfile::write (entries)));
+
+    ASSERT_TRUE (deleted.deleteFile());
+    ASSERT_TRUE (alone.deleteFile()); // its folder now empty, on the drive it was found on
+    DiskIndex index;
+    ChangeRecorder recorder (index);
+    for (const auto* root : { "mnt/usb", "mnt", "" })
+    {
+        index.startScan (tree.getChildFile (root));
+        ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&] { return recorder.messages > 0; })) << root;
+        recorder.messages = 0;
+    }
+    EXPECT_EQ (namesUnder (tree, saved()), juce::StringArray ({ "missing/disk.img", "mnt/usb/disk.img",
+                                                                "mnt/usb/set/deep.img", "present/kept.img" }));
+}
+
+constexpr int processRounds = 50;
+constexpr auto childFolderVariable = "ORVANE_INDEX_TEST_FOLDER";
+constexpr auto childHomeVariable = "ORVANE_INDEX_TEST_HOME";
+
+/** The other host of the test below, run by this test binary in a process of its own: a new
+    disk in its folder each round, checked and saved at once. */
+TEST (DiskIndexOtherProcess, DISABLED_ScansItsFolderRoundByRound)
+{
+    const auto* folder = std::getenv (childFolderVariable);
+    const auto* home = std::getenv (childHomeVariable);
+    ASSERT_TRUE (folder != nullptr && home != nullptr);
+    setenv ("HOME", home, 1); // the parent's, before the settings are first asked for
+
+    DiskIndex index;
+    ASSERT_EQ (orvane::AppSettings::getShared()->getIndexFile(),
+               juce::File (home).getChildFile ("OrvanePlayer/OrvanePlayer-index.json"));
+    index.load();
+    for (int round = 0; round < processRounds; ++round)
+    {
+        const auto disk = juce::File (folder).getChildFile ("disk " + juce::String (round) + ".img");
+        orvane::test::writeFile (disk, Bytes (5000, (uint8_t) round));
+        index.checkFile (disk);
+        index.save(); // one that did not get the lock keeps its change for the next
+    }
+    int tries = 0;
+    while (! index.save() && ++tries < 20)
+        ;
+    EXPECT_LT (tries, 20);
+}
+
+TEST_F (DiskIndexScan, ScansOfTwoFoldersInTwoProcessesAtOnceKeepBoth)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    setenv (childHomeVariable, juce::File ("~").getFullPathName().toRawUTF8(), 1);
+    juce::ChildProcess hosts[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto folder = tree.getChildFile ("host " + juce::String (i));
+        ASSERT_TRUE (folder.createDirectory());
+        setenv (childFolderVariable, folder.getFullPathName().toRawUTF8(), 1);
+        juce::StringArray command;
+        command.addArray (
+            { self.getFullPathName(), "--gtest_also_run_disabled_tests", "--gtest_filter=DiskIndexOtherProcess.*" });
+        ASSERT_TRUE (hosts[i].start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    }
+    for (auto& host : hosts)
+    {
+        const auto output = host.readAllProcessOutput();
+        EXPECT_EQ (host.getExitCode(), 0u) << output;
+    }
+
+    const auto names = namesUnder (tree, saved());
+    for (int i = 0; i < 2; ++i)
+        for (int round = 0; round < processRounds; ++round)
+            EXPECT_TRUE (names.contains ("host " + juce::String (i) + "/disk " + juce::String (round) + ".img"))
+                << "host " << i << ", round " << round;
+}
+
+/** Waits until the index's thread has let its share of the work go. */
+void waitForTheThreadToEnd (const std::shared_ptr<ReadHeldDiskIndex::ReadHeldWork>& work)
+{
+    orvane::test::runOrGiveUp (
+        [&]
+        {
+            while (work.use_count() > 1)
+                juce::Thread::sleep (5);
+        });
+}
+
+TEST_F (DiskIndexScan, AnIndexDestroyedWhileReadingStopsThereAndWritesNothing)
+{
+    writeEntriesOf200Files (tree, indexFile);
+    const auto before = indexFile.loadFileAsString();
+    write ("a.img", floppy ("A", "A")); // a scan would save
+
+    auto index = std::make_unique<ReadHeldDiskIndex>();
+    const auto work = index->work;
     index->startScan (tree);
-    ASSERT_TRUE (index->held.wait (120000));
+    ASSERT_TRUE (work->held.wait (120000));
     EXPECT_FALSE (index->isLoaded());
     orvane::test::runOrGiveUp ([&] { index.reset(); });
+    waitForTheThreadToEnd (work);
 
-    EXPECT_EQ (asked, ReadHeldDiskIndex::holdAt); // the read went no further
+    EXPECT_EQ (work->asked, ReadHeldDiskIndex::holdAt); // the read went no further
+    EXPECT_EQ (indexFile.loadFileAsString(), before);
+}
+
+TEST_F (DiskIndexScan, AnIndexDestroyedWhileItsReadHangsLeavesTheReadBehind)
+{
+    writeEntriesOf200Files (tree, indexFile);
+    const auto before = indexFile.loadFileAsString();
+    write ("a.img", floppy ("A", "A"));
+
+    auto index = std::make_unique<ReadHeldDiskIndex>();
+    index->holdThroughAStop();
+    const auto work = index->work;
+    index->startScan (tree);
+    ASSERT_TRUE (work->held.wait (120000));
+
+    // The host's unload goes on while the read still hangs: it was not waited for.
+    orvane::test::runOrGiveUp ([&] { index.reset(); });
+    EXPECT_EQ (work->asked, ReadHeldDiskIndex::holdAt);
+    EXPECT_GT (work.use_count(), 1); // the thread still holds what it uses
+
+    // The read, answered at last, ends on what the thread kept, and writes nothing.
+    work->let.signal();
+    waitForTheThreadToEnd (work);
+    EXPECT_EQ (work->asked, ReadHeldDiskIndex::holdAt);
     EXPECT_EQ (indexFile.loadFileAsString(), before);
 }
 

@@ -14,17 +14,27 @@ namespace orvane::test
     searches never wait for the read. */
 class HeldDiskIndex : public DiskIndex
 {
-public:
-    // The waiting thread uses this class's members: it must end before they go.
-    ~HeldDiskIndex() override
+    /** Kept by the index's thread: a scan may still wait on it after the index is gone. */
+    class HeldWork : public Work
     {
-        signalThreadShouldExit();
-        notify();
-        waitForThreadToExit (-1);
-    }
+    public:
+        juce::WaitableEvent released { true };
 
-    void hold() { released.reset(); }
-    void release() { released.signal(); }
+    protected:
+        void scan (const juce::File& root) override
+        {
+            while (! released.wait (10))
+                if (exitAsked())
+                    return;
+            Work::scan (root);
+        }
+    };
+
+public:
+    HeldDiskIndex() : HeldDiskIndex (std::make_shared<HeldWork>()) {}
+
+    void hold() { held.released.reset(); }
+    void release() { held.released.signal(); }
 
     /** Puts a held index in the overlay's place, before anything scanned. */
     static HeldDiskIndex& installIn (ui::LibraryPanel& overlay)
@@ -38,16 +48,9 @@ public:
         return *index;
     }
 
-protected:
-    void scan (const juce::File& root) override
-    {
-        while (! released.wait (10))
-            if (threadShouldExit())
-                return;
-        DiskIndex::scan (root);
-    }
-
 private:
-    juce::WaitableEvent released { true };
+    explicit HeldDiskIndex (const std::shared_ptr<HeldWork>& work) : DiskIndex (work), held (*work) {}
+
+    HeldWork& held;
 };
 } // namespace orvane::test

@@ -120,7 +120,7 @@ TEST (IndexFile, DamagedTextKeepsOnlyWellFormedEntries)
         { "brackets inside a string",
           "{\"files\":[{\"path\":\"/d/[[[[[[[[{{{{\\\"]]]\"}]}",
           { "/d/[[[[[[[[{{{{\"]]]" } },
-        // The parser's integers overflow on long numbers; the format has only integers.
+        // Numbers that are no 64-bit integer are JSON still: only the file holding them is passed over.
         { "18 digits", "{\"files\":[{\"path\":\"/d/a.img\",\"size\":999999999999999999}]}", { "/d/a.img" } },
         { "22 digits", "{\"files\":[{\"path\":\"/d/a.img\",\"size\":7777777777777777777777}]}", {} },
         { "an exponent", "{\"files\":[{\"path\":\"/d/a.img\",\"size\":0e9359193591}]}", {} },
@@ -136,8 +136,8 @@ TEST (IndexFile, DamagedTextKeepsOnlyWellFormedEntries)
           "{ \"version\" : 1 ,\n \"files\" :\n[ {\"path\":\"/d/a.img\"} ,\n\t{\"path\":\"/d/b.img\"} ]\n}",
           { "/d/a.img", "/d/b.img" } },
         { "commas and brackets in strings",
-          "{\"files\":[{\"path\":\"/d/a,]}.img\"},{\"path\":'/d/b\\',[.img'}]}",
-          { "/d/a,]}.img", "/d/b',[.img" } },
+          "{\"files\":[{\"path\":\"/d/a,]}.img\"},{\"path\":\"/d/b\\\",[.img\"}]}",
+          { "/d/a,]}.img", "/d/b\",[.img" } },
         { "files inside another member",
           "{\"x\":{\"files\":[{\"path\":\"/d/x.img\"}]},\"files\":[{\"path\":\"/d/a.img\"}]}",
           { "/d/a.img" } },
@@ -163,12 +163,19 @@ TEST (IndexFile, DamagedTextKeepsOnlyWellFormedEntries)
                              [what] (const Case& c) { return juce::String (c.what) == what; })
             ->text;
     };
-    for (const auto* what : { "not JSON", "empty", "root an array", "seven levels", "deep brackets", "22 digits" })
+    for (const auto* what : { "not JSON", "empty", "root an array", "seven levels", "deep brackets" })
         EXPECT_FALSE (indexfile::read (textOf (what)).has_value()) << what;
     EXPECT_TRUE (indexfile::read (textOf ("files not an array")).has_value());
 
     const auto twice = indexfile::read (cases[9].text).value();
     EXPECT_EQ (twice.at ("/d/a.img").size, 2); // the later object wins
+}
+
+TEST (IndexFile, AStringCutShortByABackslashIsReadWithinTheText)
+{
+    // Exactly the bytes, no terminator after them: a read beyond is caught by the sanitizer.
+    const std::vector<char> text { '{', '"', 'f', 'i', 'l', '\\' };
+    EXPECT_FALSE (indexfile::read (text.data(), text.size()).has_value());
 }
 
 TEST (IndexFile, AReadAsksBetweenFilesAndAReadGivenUpGivesNothing)
@@ -217,6 +224,118 @@ TEST (IndexFile, VolumesKeepExactly16PatchAnd32ToneNames)
     EXPECT_EQ (volumes[1].name, "DEFAULTS");
     EXPECT_EQ (volumes[1].volume, 0);
     EXPECT_EQ (volumes[1].patches.size(), 16);
+}
+
+/** The file as JUCE's JSON writer made it in older versions: spaces after colons and commas,
+    characters beyond ASCII as escapes, those beyond U+FFFF as pairs. */
+juce::String writtenByJuce (const IndexEntries& entries)
+{
+    juce::Array<juce::var> files;
+    for (const auto& [path, entry] : entries)
+    {
+        juce::Array<juce::var> volumes;
+        for (const auto& volume : entry.volumes)
+        {
+            auto* v = new juce::DynamicObject();
+            v->setProperty ("volume", volume.volume);
+            v->setProperty ("name", volume.name);
+            v->setProperty ("patches", juce::var (volume.patches));
+            v->setProperty ("tones", juce::var (volume.tones));
+            volumes.add (juce::var (v));
+        }
+        auto* file = new juce::DynamicObject();
+        file->setProperty ("path", entry.path);
+        file->setProperty ("modified", entry.modified);
+        file->setProperty ("size", entry.size);
+        file->setProperty ("volumes", volumes);
+        files.add (juce::var (file));
+    }
+    auto* root = new juce::DynamicObject();
+    root->setProperty ("version", 1);
+    root->setProperty ("files", files);
+    return juce::JSON::toString (juce::var (root), true);
+}
+
+TEST (IndexFile, ReadsWhatJuceWroteInOlderVersions)
+{
+    auto entries = sampleEntries();
+    entries.begin()->second.volumes[0].tones.set (1, "BELL\a/\"1\"");
+    const auto text = writtenByJuce (entries);
+    ASSERT_TRUE (text.contains ("\\ud83c\\udfb9")); // the pair of escapes
+    ASSERT_TRUE (text.contains ("\\a"));
+    expectSame (indexfile::read (text).value(), entries);
+}
+
+TEST (IndexFile, ALostEscapeOrAnUnpairedHalfReadsAsAReplacementCharacter)
+{
+    const auto read = indexfile::read (
+        "{\"files\":[{\"path\":\"/d/\\ud83c.img\"},{\"path\":\"/e/\\udfb9\\u0000.img\"}]}");
+    ASSERT_TRUE (read.has_value());
+    const auto replacement = juce::String::charToString ((juce::juce_wchar) 0xFFFD);
+    EXPECT_EQ (read->count ("/d/" + replacement + ".img"), 1u);
+    EXPECT_EQ (read->count ("/e/" + replacement + replacement + ".img"), 1u);
+}
+
+TEST (IndexFile, WhatItWritesItReadsEvenFromANameWithAStraySurrogate)
+{
+    const auto path = "/d/" + juce::String::charToString ((juce::juce_wchar) 0xD800) + ".img";
+    const auto read = indexfile::read (indexfile::write ({ { path, { path, 1, 2, {} } } }));
+    ASSERT_TRUE (read.has_value());
+    EXPECT_EQ (read->size(), 1u);
+}
+
+TEST (IndexFile, TheLimitHoldsAQuarterOfAMillionVolumesOfFullNames)
+{
+    // One volume a file, the most a volume's names can take, under a path of 200 characters.
+    const auto full = [] (int length, int count)
+    {
+        juce::StringArray names;
+        for (int i = 0; i < count; ++i)
+            names.add (juce::String::repeatedString ("W", length));
+        return names;
+    };
+    const auto path = "/" + juce::String::repeatedString ("d", 199);
+    const IndexEntry entry { path,
+                             1700000000000,
+                             737280,
+                             { { 0, "DISK NAME.img", full (12, 16), full (8, 32) } },
+                             2049 };
+    EXPECT_LE (250000 * indexfile::bytesOf (entry) + indexfile::emptyFileBytes, indexfile::maxFileBytes);
+    EXPECT_EQ (indexfile::bytesOf (entry), (juce::int64) indexfile::write ({ { path, entry } }).getNumBytesAsUTF8() + 1
+                                               - indexfile::emptyFileBytes);
+}
+
+TEST (IndexFile, TheDeviceIsWrittenLastAndReadBackWhenKnown)
+{
+    IndexEntries entries;
+    entries["/d/a.img"] = { "/d/a.img", 1, 2, {}, 2049 };
+    entries["/d/b.img"] = { "/d/b.img", 1, 2, {}, 0 };
+    const auto text = indexfile::write (entries);
+    EXPECT_TRUE (text.contains ("\"volumes\":[],\"device\":2049}"));
+    EXPECT_EQ (text.indexOf ("device"), text.lastIndexOf ("device")); // not for an unknown one
+    const auto read = indexfile::read (text).value();
+    EXPECT_EQ (read.at ("/d/a.img").device, 2049);
+    EXPECT_EQ (read.at ("/d/b.img").device, 0);
+}
+
+TEST (IndexFile, AFileSetAsideKeepsItsBytesAndAtMostThreeAreKept)
+{
+    const auto folder = juce::File ("~").getNonexistentChildFile ("aside", "");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("OrvanePlayer-index.json");
+    for (int n = 1; n <= 5; ++n)
+    {
+        ASSERT_TRUE (file.replaceWithText ("damaged " + juce::String (n)));
+        // Times a second apart: the oldest is the one replaced.
+        ASSERT_TRUE (file.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0, n)));
+        const auto aside = indexfile::setAside (file);
+        ASSERT_TRUE (aside.has_value());
+        EXPECT_FALSE (file.exists());
+        EXPECT_EQ (aside->getFileName(), "OrvanePlayer-index.json.unreadable-" + juce::String (n <= 3 ? n : n - 3));
+        EXPECT_EQ (aside->loadFileAsString(), "damaged " + juce::String (n));
+    }
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 3);
+    folder.deleteRecursively();
 }
 
 } // namespace

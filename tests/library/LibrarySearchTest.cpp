@@ -375,6 +375,26 @@ TEST_F (LibrarySearch, AnIndexThatCannotBeSavedSaysSoAndKeepsItsHits)
     EXPECT_EQ (texts(), lines ({ "../ (BACK)", "T " + column ("CELLO", 12) + " Strings.img" }));
 }
 
+TEST_F (LibrarySearch, AnIndexFileThatCannotBeReadIsSetAsideAndTheStatusLineSaysWhereOnce)
+{
+    rig.reset();
+    orvane::DiskIndex::releaseShared();
+    const auto indexFile = settingsFolder.getChildFile ("OrvanePlayer-index.json");
+    ASSERT_TRUE (settingsFolder.createDirectory());
+    ASSERT_TRUE (indexFile.replaceWithText ("{\"version\":1,\"files\":[{\"path\":\"/d/a.img\"}"));
+    makeOverlay();
+
+    const juce::String notice ("UNREADABLE DISK INDEX KEPT AS OrvanePlayer-index.json.unreadable-1");
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return overlay->statusMessage == notice; }));
+    EXPECT_EQ (statusLine1(), notice);
+    EXPECT_TRUE (settingsFolder.getChildFile ("OrvanePlayer-index.json.unreadable-1").existsAsFile());
+
+    // A second overlay of the same index is not told again.
+    PanelRig second;
+    orvane::test::pumpMessagesFor (300);
+    EXPECT_NE (second.panel.library.statusMessage, notice);
+}
+
 TEST (LibrarySearchRows, AHitRowLeadsWithItsKindAndKeepsWhatSelectingItNeeds)
 {
     using Kind = orvane::DiskIndex::HitKind;
