@@ -310,9 +310,10 @@ void OrvanePlayerProcessor::setCurrentProgram (int index)
 const juce::String OrvanePlayerProcessor::getProgramName (int index)
 {
     juce::String name = "P" + juce::String (index + 1);
-    if (memory != nullptr && index >= 0 && index < numPrograms)
+    const auto current = getMemory();
+    if (current != nullptr && index >= 0 && index < numPrograms)
     {
-        const auto& patchName = memory->patches[(size_t) index].name;
+        const auto& patchName = current->patches[(size_t) index].name;
         if (! patchName.empty())
             name << " " << juce::String (patchName);
     }
