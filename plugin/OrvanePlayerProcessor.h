@@ -5,6 +5,7 @@
 #include "memory/MemorySpace.h"
 #include "memory/SoundMemory.h"
 #include "plugin/AnalogueCharacter.h"
+#include "plugin/ProgramHandBack.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -118,8 +119,8 @@ public:
     juce::MidiKeyboardState keyboardState;
     Part parts[numParts];
     std::atomic<int> selectedPart { 0 };
-    /** Patch chosen by a MIDI or host program change that "patch" has not taken; -1 none. */
-    std::atomic<int> pendingProgram { -1 };
+    /** A MIDI or host program change that "patch" has not taken yet, and which of the two plays. */
+    ProgramHandBack programHandBack { parameters };
     std::atomic<int> tonePlayIndex { -1 };
     std::unique_ptr<orvane::memory::SoundMemory> auditionMemory;
     orvane::Engine auditionEngine;
@@ -147,18 +148,6 @@ private:
                          const juce::String& path, bool reset, const juce::String& machineType);
 
     std::atomic<bool> asyncPending { false };
-
-    // A change of "patch" made after a program change wins over the program.
-    struct PatchFollower final : juce::AudioProcessorValueTreeState::Listener
-    {
-        explicit PatchFollower (std::atomic<int>& programToDrop) : program (programToDrop) {}
-        void parameterChanged (const juce::String&, float) override { program = -1; }
-        std::atomic<int>& program;
-    };
-    PatchFollower patchFollower { pendingProgram };
-    // Without an editor on Linux, the framework's message thread runs the hand-back of a program
-    // change while the host restores a state on its own thread.
-    juce::CriticalSection programHandBack;
 
     // The keyboard state makes a juce::MidiMessage of every event it is handed, which allocates
     // above 8 bytes (SysEx): it gets the block's short messages only, in buffers reserved ahead.

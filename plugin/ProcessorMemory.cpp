@@ -59,7 +59,7 @@ int OrvanePlayerProcessor::putMemoryInPlay (std::unique_ptr<orvane::memory::Soun
     {
         diskMachineType = machineType.isNotEmpty() ? machineType : juce::String (memory->machineType);
         tonePlayIndex = -1;
-        pendingProgram = -1;
+        programHandBack.drop();
         restorePartSet();
     }
     return firstUsed;
@@ -175,10 +175,7 @@ void OrvanePlayerProcessor::selectPatch (int index)
     const int patch = juce::jlimit (0, numPrograms - 1, index);
     tonePlayIndex = -1;
 
-    // A program change the parameter never caught up with must not outlive an explicit choice.
-    int pending = pendingProgram.load();
-    if (pending >= 0 && pending != patch)
-        pendingProgram.compare_exchange_strong (pending, -1);
+    programHandBack.patchChosen (patch);
 
     if (auto* parameter = parameters.getParameter (orvane::parameterIds::patch))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) (patch + 1)));
@@ -226,8 +223,7 @@ bool OrvanePlayerProcessor::isMultiMode() const
 
 int OrvanePlayerProcessor::getCurrentPatch() const
 {
-    const int pending = pendingProgram.load();
-    return pending >= 0 ? pending : (int) raw.patch->load() - 1;
+    return programHandBack.current ((int) raw.patch->load() - 1);
 }
 
 int OrvanePlayerProcessor::getDisplayedPatch() const

@@ -102,7 +102,7 @@ void OrvanePlayerProcessor::getStateInformation (juce::MemoryBlock& destData)
         // One state: a restore or an install on another thread comes wholly before or after this.
         const juce::ScopedLock lock (stateLock);
         auto parameterState = parameters.copyState();
-        const int pending = pendingProgram.load();
+        const int pending = programHandBack.pending();
         if (pending >= 0) // a program change the "patch" parameter has not shown yet: save what plays
             parameterState.getChildWithProperty (parameterIdKey, orvane::parameterIds::patch)
                 .setProperty (parameterValueKey, pending + 1, nullptr);
@@ -222,10 +222,7 @@ void OrvanePlayerProcessor::setStateInformation (const void* data, int sizeInByt
                 if (! std::isfinite ((double) param.getProperty (parameterValueKey)))
                     if (auto* current = parameters.getRawParameterValue (param.getProperty (parameterIdKey).toString()))
                         param.setProperty (parameterValueKey, current->load(), nullptr);
-            // The saved patch wins over a program change still waiting to be handed back.
-            const juce::ScopedLock handBack (programHandBack);
-            pendingProgram = -1;
-            parameters.replaceState (tree);
+            programHandBack.restore ([this, &tree] { parameters.replaceState (tree); });
         }
     }
 

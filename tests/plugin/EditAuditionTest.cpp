@@ -158,7 +158,7 @@ TEST (Audition, ProgramChangesDuringAnAuditionAreNotFedBack)
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::programChange (1, 5), 0);
     h.block (midi);
-    EXPECT_EQ (h.processor.pendingProgram.load(), -1);
+    EXPECT_EQ (h.processor.programHandBack.pending(), -1);
     EXPECT_EQ (h.parameterValue ("patch"), 1.0f);
 }
 

@@ -243,9 +243,9 @@ TEST (MemoryInstall, PatchSelectionAndKeyboardChannelFollowTheMode)
 TEST (MemoryInstall, ChoosingAnotherPatchCancelsAStuckProgramChange)
 {
     ProcessorHarness h;
-    h.processor.pendingProgram = 4; // a program change no block has caught up with
+    h.processor.programHandBack.choose (4); // a program change no block has caught up with
     h.processor.selectPatch (9);
-    EXPECT_EQ (h.processor.pendingProgram.load(), -1);
+    EXPECT_EQ (h.processor.programHandBack.pending(), -1);
     EXPECT_EQ (h.processor.getCurrentPatch(), 9);
 }
 
