@@ -147,6 +147,10 @@ private:
     int putMemoryInPlay (std::unique_ptr<orvane::memory::SoundMemory> newMemory, const juce::String& name,
                          const juce::String& path, bool reset, const juce::String& machineType);
 
+    /** A parsed state, with the memory its "Disk" holds (null when none decoded), put in place as one. */
+    void applyState (const juce::XmlElement& root, const juce::XmlElement* disk,
+                     std::unique_ptr<orvane::memory::SoundMemory> restored);
+
     std::atomic<bool> asyncPending { false };
 
     // The keyboard state makes a juce::MidiMessage of every event it is handed, which allocates
@@ -158,6 +162,7 @@ private:
     // Hosts save and restore on threads of their own. This guards the memory and what names it, and a
     // restore holds it while it applies, so that a save is all of one state. The memory itself also
     // changes under engineLock, under which the audio thread reads it; the audio thread never owns it.
+    // Taken inside the program hand-back's lock, never around it: a hand-back tells the host.
     mutable juce::CriticalSection stateLock;
     std::shared_ptr<const orvane::memory::SoundMemory> memory;
     juce::String memoryName, memoryPath, diskMachineType, statusMessage;

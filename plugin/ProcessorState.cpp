@@ -167,64 +167,69 @@ void OrvanePlayerProcessor::setStateInformation (const void* data, int sizeInByt
 
     // Nothing here tells the host anything: hosts restore the edit controller after this call, and a
     // host that re-reads the parameters in between gets the values from before the restore.
-    {
-        const juce::ScopedLock lock (stateLock);
-        if (root->hasAttribute ("libraryFolder"))
-            libraryFolder = root->getStringAttribute ("libraryFolder");
-
-        if (root->hasAttribute ("editorScale"))
-        {
-            const double scale = root->getDoubleAttribute ("editorScale");
-            if (std::isfinite (scale))
-                editorScale = (float) scale;
-        }
-
-        int restoredFirstPatch = -1;
-        if (restored != nullptr)
-        {
-            // States saved before the type was kept name the disk by its memory image.
-            auto savedType = disk->getStringAttribute ("machineType");
-            if (! juce::StringArray { "W-30", "S-550", "S-50", "Unknown" }.contains (savedType))
-                savedType = {};
-            restoredFirstPatch = putMemoryInPlay (std::move (restored), disk->getStringAttribute ("name"),
-                                                  disk->getStringAttribute ("path"), true, savedType);
-            modified = disk->getBoolAttribute ("modified");
-        }
-
-        if (auto* partsXml = root->getChildByName (partsTag))
-        {
-            int k = 0;
-            for (auto* partXml : partsXml->getChildWithTagNameIterator (partTag.toString()))
-            {
-                if (k >= numParts)
-                    break;
-                parts[k].channel = juce::jlimit (-1, 15, partXml->getIntAttribute ("channel", k));
-                parts[k].patch = juce::jlimit (0, 15, partXml->getIntAttribute ("patch", k));
-                const double level = partXml->getDoubleAttribute ("level", 1.0); // "nan" counts as absent
-                parts[k].level = (float) juce::jlimit (0.0, 1.0, std::isnan (level) ? 1.0 : level);
-                ++k;
-            }
-            selectedPart = juce::jlimit (0, numParts - 1, partsXml->getIntAttribute ("selected", 0));
-        }
-
-        // A restored disk without saved parameters plays its first used patch.
-        const auto* params = root->getChildByName (parameters.state.getType());
-        if (params != nullptr || restoredFirstPatch >= 0)
-        {
-            auto tree = params != nullptr ? juce::ValueTree::fromXml (*params) : parameters.copyState();
-            if (params == nullptr)
-                tree.getChildWithProperty (parameterIdKey, orvane::parameterIds::patch)
-                    .setProperty (parameterValueKey, restoredFirstPatch + 1, nullptr);
-
-            // A damaged project can hold "nan", which the parameter ranges pass straight to the engine;
-            // a parameter whose saved value is not finite keeps its current value.
-            for (auto param : tree)
-                if (! std::isfinite ((double) param.getProperty (parameterValueKey)))
-                    if (auto* current = parameters.getRawParameterValue (param.getProperty (parameterIdKey).toString()))
-                        param.setProperty (parameterValueKey, current->load(), nullptr);
-            programHandBack.restore ([this, &tree] { parameters.replaceState (tree); });
-        }
-    }
+    programHandBack.restore ([&] { applyState (*root, disk, std::move (restored)); });
 
     sendChangeMessage();
+}
+
+void OrvanePlayerProcessor::applyState (const juce::XmlElement& root, const juce::XmlElement* disk,
+                                        std::unique_ptr<orvane::memory::SoundMemory> restored)
+{
+    const juce::ScopedLock lock (stateLock);
+    if (root.hasAttribute ("libraryFolder"))
+        libraryFolder = root.getStringAttribute ("libraryFolder");
+
+    if (root.hasAttribute ("editorScale"))
+    {
+        const double scale = root.getDoubleAttribute ("editorScale");
+        if (std::isfinite (scale))
+            editorScale = (float) scale;
+    }
+
+    int restoredFirstPatch = -1;
+    if (restored != nullptr)
+    {
+        // States saved before the type was kept name the disk by its memory image.
+        auto savedType = disk->getStringAttribute ("machineType");
+        if (! juce::StringArray { "W-30", "S-550", "S-50", "Unknown" }.contains (savedType))
+            savedType = {};
+        restoredFirstPatch = putMemoryInPlay (std::move (restored), disk->getStringAttribute ("name"),
+                                              disk->getStringAttribute ("path"), true, savedType);
+        modified = disk->getBoolAttribute ("modified");
+    }
+
+    if (auto* partsXml = root.getChildByName (partsTag))
+    {
+        int k = 0;
+        for (auto* partXml : partsXml->getChildWithTagNameIterator (partTag.toString()))
+        {
+            if (k >= numParts)
+                break;
+            parts[k].channel = juce::jlimit (-1, 15, partXml->getIntAttribute ("channel", k));
+            parts[k].patch = juce::jlimit (0, 15, partXml->getIntAttribute ("patch", k));
+            const double level = partXml->getDoubleAttribute ("level", 1.0); // "nan" counts as absent
+            parts[k].level = (float) juce::jlimit (0.0, 1.0, std::isnan (level) ? 1.0 : level);
+            ++k;
+        }
+        selectedPart = juce::jlimit (0, numParts - 1, partsXml->getIntAttribute ("selected", 0));
+    }
+
+    // A restored disk without saved parameters plays its first used patch.
+    const auto* params = root.getChildByName (parameters.state.getType());
+    if (params != nullptr || restoredFirstPatch >= 0)
+    {
+        auto tree = params != nullptr ? juce::ValueTree::fromXml (*params) : parameters.copyState();
+        if (params == nullptr)
+            tree.getChildWithProperty (parameterIdKey, orvane::parameterIds::patch)
+                .setProperty (parameterValueKey, restoredFirstPatch + 1, nullptr);
+
+        // A damaged project can hold "nan", which the parameter ranges pass straight to the engine;
+        // a parameter whose saved value is not finite keeps its current value.
+        for (auto param : tree)
+            if (! std::isfinite ((double) param.getProperty (parameterValueKey)))
+                if (auto* current = parameters.getRawParameterValue (param.getProperty (parameterIdKey).toString()))
+                    param.setProperty (parameterValueKey, current->load(), nullptr);
+        programHandBack.drop(); // the saved patch wins over a program still waiting
+        parameters.replaceState (tree);
+    }
 }

@@ -65,11 +65,10 @@ void ProgramHandBack::handBack (const std::function<void (int)>& select)
     }
 }
 
-void ProgramHandBack::restore (const std::function<void()>& replace)
+void ProgramHandBack::restore (const std::function<void()>& apply)
 {
     const juce::ScopedLock lock (handBackLock);
-    program = -1;
-    replace();
+    apply();
 }
 
 void ProgramHandBack::parameterChanged (const juce::String&, float)

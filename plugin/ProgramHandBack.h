@@ -32,8 +32,9 @@ public:
     /** Message thread: hands a waiting program to the parameter through select. A restore on the
         host's thread never falls between reading the program and selecting it. */
     void handBack (const std::function<void (int patch)>& select);
-    /** Restores the parameters through replace; the restored patch wins over a waiting program. */
-    void restore (const std::function<void()>& replace);
+    /** Runs a restore, which drops the waiting program as it sets the parameters: the restored patch
+        wins. A hand-back never falls inside it. A restore takes its own locks inside this one. */
+    void restore (const std::function<void()>& apply);
 
 private:
     void parameterChanged (const juce::String&, float) override;
