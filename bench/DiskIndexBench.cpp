@@ -20,6 +20,7 @@ using orvane::test::VolumeImageBuilder;
 
 constexpr int floppyCount = 2000;
 constexpr int hfeCount = 300;
+constexpr int standardHfeCount = 100; // 2 MB each
 constexpr int imageAreas = 500;
 
 juce::File home()
@@ -41,8 +42,15 @@ std::vector<uint8_t> soundDisk (int n)
     return b.build();
 }
 
-/** Raw floppies (or HFE files), ten to a folder, three folders deep. */
-juce::File makeTree (const juce::String& name, int count, bool hfe)
+enum class Form
+{
+    raw,
+    hfe,         // sectors with short gaps: about 0.9 MB
+    standardHfe, // tracks of standard length, as disk tools write them: 2 MB
+};
+
+/** Floppies of one form, ten to a folder, three folders deep. */
+juce::File makeTree (const juce::String& name, int count, Form form)
 {
     const auto root = home().getChildFile (name);
     for (int i = 0; i < count; ++i)
@@ -50,21 +58,31 @@ juce::File makeTree (const juce::String& name, int count, bool hfe)
         const auto folder = root.getChildFile ("set " + juce::String (i / 10)).getChildFile ("a/b");
         folder.createDirectory();
         const auto image = soundDisk (i);
-        orvane::test::writeFile (folder.getChildFile ("disk" + juce::String (i) + (hfe ? ".hfe" : ".img")),
-                                 hfe ? orvane::test::HfeBuilder::fromImage (image).build() : image);
+        auto hfe = orvane::test::HfeBuilder::fromImage (image);
+        if (form == Form::standardHfe)
+            hfe.standardSize();
+        orvane::test::writeFile (folder.getChildFile ("disk" + juce::String (i)
+                                                      + (form == Form::raw ? ".img" : ".hfe")),
+                                 form == Form::raw ? image : hfe.build());
     }
     return root;
 }
 
 const juce::File& floppyTree()
 {
-    static const juce::File tree = makeTree ("floppies", floppyCount, false);
+    static const juce::File tree = makeTree ("floppies", floppyCount, Form::raw);
     return tree;
 }
 
 const juce::File& hfeTree()
 {
-    static const juce::File tree = makeTree ("hfe", hfeCount, true);
+    static const juce::File tree = makeTree ("hfe", hfeCount, Form::hfe);
+    return tree;
+}
+
+const juce::File& standardHfeTree()
+{
+    static const juce::File tree = makeTree ("standard hfe", standardHfeCount, Form::standardHfe);
     return tree;
 }
 
@@ -99,6 +117,12 @@ void firstScanOfHfeFiles (benchmark::State& state)
     firstScan (state, hfeTree(), hfeCount);
 }
 BENCHMARK (firstScanOfHfeFiles)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+void firstScanOfStandardHfeFiles (benchmark::State& state)
+{
+    firstScan (state, standardHfeTree(), standardHfeCount);
+}
+BENCHMARK (firstScanOfStandardHfeFiles)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 void unchangedRescan (benchmark::State& state)
 {

@@ -340,7 +340,7 @@ std::vector<uint8_t> DiskImage::loadArea (int areaIndex, bool withWaves, juce::S
     }
 
     if (kind == floppy)
-        return loadFloppy (errorOut);
+        return loadFloppy (withWaves, errorOut);
 
     return loadVolumeArea (areas[(size_t) areaIndex], withWaves, errorOut);
 }
@@ -379,7 +379,7 @@ std::optional<std::vector<uint8_t>> DiskImage::readRawFloppyRecords() const
     return records;
 }
 
-std::vector<uint8_t> DiskImage::loadFloppy (juce::String& errorOut) const
+std::vector<uint8_t> DiskImage::loadFloppy (bool withWaves, juce::String& errorOut) const
 {
     const juce::File file (path);
     const auto cantRead = "Couldn't read " + file.getFileName();
@@ -414,10 +414,18 @@ std::vector<uint8_t> DiskImage::loadFloppy (juce::String& errorOut) const
         return {};
     }
 
+    // An HFE file's records lie on its first tracks: decoding the others took most of an index scan.
     std::string normaliserError;
-    auto image = normaliseFloppyImage (bytes, normaliserError);
+    const bool hfe = bytes.size() >= signatureBytes && hasHfeSignature (bytes.data());
+    auto image = withWaves || ! hfe ? normaliseFloppyImage (bytes, normaliserError)
+                                    : decodeHfeSectors (bytes, (size_t) memory::layout::waveBanks, normaliserError);
     errorOut = juce::String (normaliserError);
     return image;
+}
+
+juce::String DiskImage::areaMachineType() const
+{
+    return kind == volumeImage ? "S-550" : "";
 }
 
 std::vector<uint8_t> DiskImage::loadVolumeArea (const DiskArea& area, bool withWaves, juce::String& errorOut) const

@@ -45,8 +45,13 @@ public:
     std::vector<uint8_t> loadArea (int areaIndex, juce::String& errorOut) const;
 
     /** The first bytes of loadArea's image, up to its wave data: the names and records, all
-        a disk index reads. A raw floppy is read only that far; the same failures as loadArea. */
+        a disk index reads. A raw floppy is read only that far and an HFE file decoded only
+        that far (decodeHfeSectors); else the same failures as loadArea. */
     std::vector<uint8_t> loadAreaRecords (int areaIndex, juce::String& errorOut) const;
+
+    /** The machine a volume image's areas come from; empty for a floppy, whose header names it.
+        loadArea builds an area on a blank W-30 disk, whose header names that machine instead. */
+    juce::String areaMachineType() const;
 
     /** True for a regular file with one of the disk image extensions. */
     static bool isSupportedFile (const juce::File& file);
@@ -72,7 +77,7 @@ private:
     /** Reads count bytes at a logical volume offset; true only when every byte was read. */
     bool readLogical (juce::InputStream& in, juce::int64 logicalOffset, uint8_t* destination, juce::int64 count) const;
 
-    std::vector<uint8_t> loadFloppy (juce::String& errorOut) const;
+    std::vector<uint8_t> loadFloppy (bool withWaves, juce::String& errorOut) const;
     std::optional<std::vector<uint8_t>> readRawFloppyRecords() const;
     /** Without the waves, the image's wave banks stay as the blank disk has them. */
     std::vector<uint8_t> loadArea (int areaIndex, bool withWaves, juce::String& errorOut) const;

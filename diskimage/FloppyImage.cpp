@@ -194,6 +194,11 @@ int mfmByteAt (const std::vector<uint8_t>& cells, std::size_t position)
 
 std::vector<uint8_t> decodeHfeImage (const std::vector<uint8_t>& bytes, std::string& error)
 {
+    return decodeHfeSectors (bytes, imageSize, error);
+}
+
+std::vector<uint8_t> decodeHfeSectors (const std::vector<uint8_t>& bytes, std::size_t byteCount, std::string& error)
+{
     const bool v1 = startsWith (bytes, hfeV1Signature);
     if (startsWith (bytes, hfeV3Signature))
     {
@@ -209,6 +214,13 @@ std::vector<uint8_t> decodeHfeImage (const std::vector<uint8_t>& bytes, std::str
     const auto trackCount = std::min<int> (bytes[hfeTrackCount], hfeMaxTracks);
     const auto sideCount = std::min<int> (bytes[hfeSideCount], hfeMaxSides);
     const auto trackList = static_cast<std::size_t> (read16 (bytes, hfeTrackListBlock)) * hfeBlockSize;
+
+    // A whole decode reads every track: a sector found twice is taken from the later one.
+    const auto count = std::min (byteCount, imageSize);
+    std::bitset<totalSectors> wanted;
+    for (std::size_t sector = 0; sector * sectorSize < count; ++sector)
+        wanted.set (sector);
+    const bool wholeImage = wanted.all();
 
     SectorSink sink;
     std::vector<uint8_t> cells;
@@ -228,6 +240,11 @@ std::vector<uint8_t> decodeHfeImage (const std::vector<uint8_t>& bytes, std::str
             buildSideCells (bytes.data() + offset, length, side, cells);
             scanSide (cells, sink);
         }
+        if (! wholeImage && (sink.found & wanted) == wanted)
+        {
+            sink.image.resize (count);
+            return std::move (sink.image);
+        }
     }
 
     const auto found = static_cast<int> (sink.found.count());
@@ -237,6 +254,7 @@ std::vector<uint8_t> decodeHfeImage (const std::vector<uint8_t>& bytes, std::str
                 + std::to_string (totalSectors) + " sectors)";
         return {};
     }
+    sink.image.resize (count);
     return std::move (sink.image);
 }
 

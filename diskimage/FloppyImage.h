@@ -23,6 +23,12 @@ std::vector<uint8_t> normaliseFloppyImage (const std::vector<uint8_t>& bytes, st
 /** The HFE version 1 branch of normaliseFloppyImage, with the same result and messages. */
 std::vector<uint8_t> decodeHfeImage (const std::vector<uint8_t>& bytes, std::string& error);
 
+/** The first byteCount bytes (whole sectors) of decodeHfeImage's image, decoding tracks in file
+    order only until each of their sectors is found, so later tracks are not read: an image
+    whose later tracks are damaged gives them, though decodeHfeImage refuses it. When one is on
+    no track, the whole decode's result and messages, cut to byteCount. */
+std::vector<uint8_t> decodeHfeSectors (const std::vector<uint8_t>& bytes, std::size_t byteCount, std::string& error);
+
 /** The data byte whose 8 data cells lie at position + 1, + 3, ..., + 15 (most
     significant first) in a stream of one cell per byte, or -1 when fewer than
     position + 16 cells exist. */

@@ -1,5 +1,5 @@
-// The floppy normaliser on arbitrary bytes, and the HFE decoder on the same bytes
-// stamped with the HFE signature, so every input reaches the MFM scanner too.
+// The floppy normaliser on arbitrary bytes, and the HFE decoder (whole and records only) on
+// the same bytes stamped with the HFE signature, so every input reaches the MFM scanner too.
 
 #include "diskimage/FloppyImage.h"
 #include "fuzz/FuzzTarget.h"
@@ -40,11 +40,21 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     checkResult (image, error);
 
     // A signed input already went through the decoder above.
+    auto hfeError = error;
     if (! startsWith (data, size, hfeSignature) && ! startsWith (data, size, hfeV3Signature))
     {
         std::copy_n (hfeSignature, std::min (size, signatureLength), bytes.begin());
-        std::string hfeError;
+        hfeError.clear();
         checkResult (orvane::decodeHfeImage (bytes, hfeError), hfeError);
     }
+
+    // The records alone are refused only as the whole image is.
+    constexpr auto recordBytes = (size_t) orvane::memory::layout::waveBanks;
+    std::string recordsError;
+    const auto records = orvane::decodeHfeSectors (bytes, recordBytes, recordsError);
+    if (records.empty())
+        FUZZ_CHECK (! recordsError.empty() && recordsError == hfeError);
+    else
+        FUZZ_CHECK (records.size() == recordBytes && recordsError.empty());
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "library/AppSettings.h"
 
+#include "library/UnreadableFile.h"
+#include "platform/FileLock.h"
 #include "platform/SharedInstance.h"
 #include "platform/WholeFiles.h"
 
@@ -26,19 +28,59 @@ juce::File settingsFile()
     return options.getDefaultFile();
 }
 
+SettingsValues::iterator findKey (SettingsValues& values, const juce::String& key)
+{
+    return std::find_if (values.begin(), values.end(), [&] (const auto& v) { return v.first == key; });
+}
+
 void putPosition (SettingsValues& values, const juce::String& key, const juce::String& value)
 {
-    // Newest last, so the oldest go first when the bound is reached.
+    // Newest last, so those used longest ago go first when the bound is reached.
     const auto isKey = [&] (const auto& v) { return v.first == key; };
     values.erase (std::remove_if (values.begin(), values.end(), isKey), values.end());
     values.emplace_back (key, value);
     settingsfile::keepNewestPositions (values);
+}
+
+juce::Array<LibraryEntry> entriesOf (const juce::String& text)
+{
+    juce::StringArray lines;
+    lines.addLines (text);
+
+    juce::Array<LibraryEntry> entries;
+    for (const auto& line : lines)
+        if (line.isNotEmpty())
+            entries.add (LibraryEntry::fromLine (line));
+    return entries;
+}
+
+juce::String linesOf (const juce::Array<LibraryEntry>& entries)
+{
+    juce::StringArray lines;
+    for (const auto& entry : entries)
+        if (entry.canBeStored())
+            lines.add (entry.toLine());
+    return lines.joinIntoString ("\n");
 }
 } // namespace
 
 bool AppSettings::FileStamp::operator== (const FileStamp& other) const
 {
     return exists == other.exists && size == other.size && modified == other.modified && identity == other.identity;
+}
+
+bool AppSettings::Change::applyTo (SettingsValues& values) const
+{
+    const auto place = findKey (values, key);
+    if (place == values.end())
+    {
+        values.emplace_back (key, apply ({}));
+        return true;
+    }
+    auto text = apply (place->second);
+    const bool changed = text != place->second;
+    place->second = std::move (text);
+    return changed;
 }
 
 AppSettings::FileStamp AppSettings::stampOf (const juce::File& file)
@@ -76,48 +118,102 @@ juce::File AppSettings::getIndexFile() const
     return file.getSiblingFile ("OrvanePlayer-index.json");
 }
 
+juce::String AppSettings::takeNotice()
+{
+    return std::exchange (notice, {});
+}
+
 void AppSettings::reloadIfChanged()
 {
     const auto stamp = stampOf (file);
     if (stamp == seen)
         return;
     seen = stamp;
+    unreadable = false;
 
-    // A file that is gone or refused brings nothing new: the values in memory stand.
-    if (const auto bytes = readRegularFile (file, settingsfile::maxBytes))
-        if (auto read = settingsfile::read (bytes->getData(), bytes->getSize()))
-        {
-            values = std::move (*read);
-            for (const auto& [key, value] : unsavedPositions)
-                putPosition (values, key, value);
-        }
+    // A file that is gone or unreadable brings nothing new: the values in memory stand.
+    if (! stamp.exists)
+        return;
+    const auto bytes = readRegularFile (file, settingsfile::maxBytes);
+    auto read = bytes ? settingsfile::read (bytes->getData(), bytes->getSize()) : std::nullopt;
+    if (! read)
+    {
+        unreadable = true;
+        return;
+    }
+
+    values = std::move (*read);
+    for (const auto& c : unsaved)
+        c.applyTo (values);
+    for (const auto& [key, value] : unsavedPositions)
+        putPosition (values, key, value);
+}
+
+bool AppSettings::hasUnsaved() const
+{
+    return ! unsaved.empty() || ! unsavedPositions.empty();
+}
+
+void AppSettings::change (Change c)
+{
+    // Re-read first: the change must stand on what another host may have written.
+    reloadIfChanged();
+    if (! c.applyTo (values) && ! hasUnsaved())
+        return;
+
+    unsaved.push_back (std::move (c));
+    save();
+}
+
+void AppSettings::changeList (const juce::String& key, std::function<void (juce::Array<LibraryEntry>&)> edit)
+{
+    change ({ key, [edit = std::move (edit)] (const juce::String& text)
+              {
+                  auto entries = entriesOf (text);
+                  edit (entries);
+                  return linesOf (entries);
+              } });
 }
 
 void AppSettings::store (const juce::String& key, const juce::String& value)
 {
-    // Re-read first: saving writes the whole set, and another host may have changed the file.
-    reloadIfChanged();
-
-    const auto place = std::find_if (values.begin(), values.end(), [&] (const auto& v) { return v.first == key; });
-    if (place != values.end() && place->second == value && ! saveFailed)
-        return;
-
-    if (place != values.end())
-        place->second = value;
-    else
-        values.emplace_back (key, value);
-
-    save();
+    change ({ key, [value] (const juce::String&) { return value; } });
 }
 
 void AppSettings::save()
 {
-    saveFailed = ! file.getParentDirectory().createDirectory().wasOk()
-                 || ! writeWholeFile (file, settingsfile::write (values));
+    if (! file.getParentDirectory().createDirectory().wasOk())
+    {
+        saveFailed = true;
+        return;
+    }
+
+    // Without the lock (another host keeps it, or the folder is read-only) the change waits.
+    const platform::FileLock lock (file, platform::FileLock::defaultTimeoutMs);
+    if (! lock.isHeld())
+    {
+        saveFailed = true;
+        return;
+    }
+
+    reloadIfChanged();
+    saveFailed = (unreadable && ! setAside()) || ! writeWholeFile (file, settingsfile::write (values));
     if (saveFailed)
         return;
     seen = stampOf (file);
+    unsaved.clear();
     unsavedPositions.clear();
+}
+
+bool AppSettings::setAside()
+{
+    const auto keptAs = setAsideUnreadable (file);
+    if (keptAs == juce::File())
+        return false;
+    notice = "SETTINGS UNREADABLE: MOVED TO " + keptAs.getFileName().toUpperCase();
+    unreadable = false;
+    seen = {};
+    return true;
 }
 
 juce::String AppSettings::valueOf (const juce::String& key, const juce::String& absent) const
@@ -155,48 +251,48 @@ juce::File AppSettings::getLastImage() const
     return fileAt (lastImageKey);
 }
 
-void AppSettings::setPosition (const juce::String& imagePath, int row)
+void AppSettings::usePosition (const juce::String& key, const juce::String& value)
 {
-    reloadIfChanged();
-    const auto key = settingsfile::positionPrefix + imagePath;
-    const juce::String value (row);
-    if (valueOf (key) == value)
+    const auto newest = std::find_if (values.rbegin(), values.rend(),
+                                      [] (const auto& v) { return v.first.startsWith (settingsfile::positionPrefix); });
+    if (newest != values.rend() && newest->first == key && newest->second == value)
         return;
 
     putPosition (values, key, value);
     putPosition (unsavedPositions, key, value);
 }
 
-int AppSettings::getPosition (const juce::String& imagePath) const
+void AppSettings::setPosition (const juce::String& imagePath, int row)
 {
-    return valueOf (settingsfile::positionPrefix + imagePath, "-1").getIntValue();
+    reloadIfChanged();
+    usePosition (settingsfile::positionPrefix + imagePath, juce::String (row));
+}
+
+int AppSettings::getPosition (const juce::String& imagePath)
+{
+    const auto key = settingsfile::positionPrefix + imagePath;
+    const auto place = findKey (values, key);
+    if (place == values.end())
+        return -1;
+    const auto row = place->second;
+    usePosition (key, row);
+    return row.getIntValue();
 }
 
 void AppSettings::savePositions()
 {
-    if (! unsavedPositions.empty())
+    if (hasUnsaved())
         save();
 }
 
 void AppSettings::writeEntryList (const juce::String& key, const juce::Array<LibraryEntry>& entries)
 {
-    juce::StringArray lines;
-    for (const auto& entry : entries)
-        if (entry.canBeStored())
-            lines.add (entry.toLine());
-    store (key, lines.joinIntoString ("\n"));
+    store (key, linesOf (entries));
 }
 
 juce::Array<LibraryEntry> AppSettings::readEntryList (const juce::String& key) const
 {
-    juce::StringArray lines;
-    lines.addLines (valueOf (key));
-
-    juce::Array<LibraryEntry> entries;
-    for (const auto& line : lines)
-        if (line.isNotEmpty())
-            entries.add (LibraryEntry::fromLine (line));
-    return entries;
+    return entriesOf (valueOf (key));
 }
 
 void AppSettings::addRecent (const LibraryEntry& entry)
@@ -204,11 +300,13 @@ void AppSettings::addRecent (const LibraryEntry& entry)
     if (! entry.canBeStored())
         return;
 
-    auto recent = getRecent();
-    recent.removeAllInstancesOf (entry);
-    recent.insert (0, entry);
-    recent.removeRange (maxRecent, recent.size());
-    writeEntryList (recentKey, recent);
+    changeList (recentKey,
+                [entry] (juce::Array<LibraryEntry>& recent)
+                {
+                    recent.removeAllInstancesOf (entry);
+                    recent.insert (0, entry);
+                    recent.removeRange (maxRecent, recent.size());
+                });
 }
 
 juce::Array<LibraryEntry> AppSettings::getRecent()
@@ -222,12 +320,16 @@ void AppSettings::toggleFavourite (const LibraryEntry& entry)
     if (! entry.canBeStored())
         return;
 
-    auto favourites = getFavourites();
-    if (const auto index = favourites.indexOf (entry); index >= 0)
-        favourites.remove (index);
-    else
-        favourites.add (entry);
-    writeEntryList (favouritesKey, favourites);
+    // What the musician saw decides; made again on another host's list, it adds or removes once.
+    const bool add = ! isFavourite (entry);
+    changeList (favouritesKey,
+                [entry, add] (juce::Array<LibraryEntry>& favourites)
+                {
+                    if (const auto index = favourites.indexOf (entry); index >= 0 && ! add)
+                        favourites.remove (index);
+                    else if (index < 0 && add)
+                        favourites.add (entry);
+                });
 }
 
 bool AppSettings::isFavourite (const LibraryEntry& entry)

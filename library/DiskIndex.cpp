@@ -3,6 +3,7 @@
 #include "diskimage/DiskImage.h"
 #include "library/AppSettings.h"
 #include "library/LibraryEntry.h"
+#include "library/SearchText.h"
 #include "memory/SoundMemory.h"
 #include "platform/FileAttributes.h"
 #include "platform/WholeFiles.h"
@@ -362,11 +363,11 @@ std::vector<DiskIndex::LowerNames> DiskIndex::lowerCase (const Entry& entry)
     std::vector<LowerNames> volumes;
     for (const auto& volume : entry.volumes)
     {
-        Volume lower { volume.volume, volume.name.toLowerCase(), volume.patches, volume.tones };
+        Volume lower { volume.volume, searchForm (volume.name), volume.patches, volume.tones };
         for (auto& name : lower.patches)
-            name = name.toLowerCase();
+            name = searchForm (name);
         for (auto& name : lower.tones)
-            name = name.toLowerCase();
+            name = searchForm (name);
         // A word missing from the joined names is in none of them.
         const auto joined = lower.name + "\n" + lower.patches.joinIntoString ("\n") + "\n"
                             + lower.tones.joinIntoString ("\n");
@@ -378,7 +379,7 @@ std::vector<DiskIndex::LowerNames> DiskIndex::lowerCase (const Entry& entry)
 std::vector<DiskIndex::Hit> DiskIndex::search (const juce::String& query, const juce::String& root) const
 {
     juce::StringArray words;
-    words.addTokens (query.toLowerCase(), " ", "");
+    words.addTokens (searchForm (query), " ", "");
     words.removeEmptyStrings (true);
     if (words.isEmpty())
         return {};

@@ -82,7 +82,7 @@ public:
         volume that brings the hits to 300. Message thread. */
     std::vector<Hit> search (const juce::String& query, const juce::String& root) const;
 
-    /** Whether every non-empty word is in the text; both already in lower case. */
+    /** Whether every non-empty word is in the text; both already in search form (searchForm). */
     static bool containsAllWords (const juce::StringArray& words, const juce::String& lowerText);
 
     // The steps of a scan, public so a test can act between them.
@@ -124,8 +124,8 @@ private:
     /** The other host's side after a save: entries of the written file that differ from these. */
     void takeOver (const IndexEntries& written);
     std::pair<juce::int64, juce::int64> currentFileStamp() const;
-    /** A volume's names in lower case, one by one and joined: a volume whose joined names
-        lack a word is passed over without looking at each name. */
+    /** A volume's names in search form (case-folded), one by one and joined: a volume whose
+        joined names lack a word is passed over without looking at each name. */
     struct LowerNames
     {
         Volume names;
@@ -140,8 +140,8 @@ private:
     // The file's time and size when this index last read or wrote it: while they hold, no
     // other host has saved and a save need not read the file again.
     std::pair<juce::int64, juce::int64> fileStamp;
-    // Each entry's volumes with their names in lower case, kept beside entries for search:
-    // lowering every name on each search took longer than a typing pause allows.
+    // Each entry's volumes with their names in search form, kept beside entries for search:
+    // folding every name on each search took longer than a typing pause allows.
     std::map<juce::String, std::vector<LowerNames>> lowerNames;
     std::atomic<int> filesDone { 0 };
     std::atomic<bool> loaded { false };

@@ -5,6 +5,7 @@
 #include "platform/Drives.h"
 #include "platform/FileAttributes.h"
 #include "plugin/OrvanePlayerProcessor.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/LcdText.h"
 
 #include <algorithm>
@@ -571,6 +572,7 @@ bool LibraryPanel::showDisk (const orvane::DiskImage& image, int area, const juc
     diskMemory = std::move (memory);
     diskName = name;
     diskImagePath = image.path;
+    diskMachineType = image.areaMachineType();
     const auto label = image.kind == orvane::DiskImage::floppy ? fileNameOf (image.path)
                                                                : fileNameWithoutExtension (image.path) + ": " + name;
     currentDisk = { image.path, area, label };

@@ -2,6 +2,7 @@
 #include "library/LibraryPanel.h"
 
 #include "plugin/OrvanePlayerProcessor.h"
+#include "ui/KeyboardFocus.h"
 
 #include <algorithm>
 
@@ -38,7 +39,7 @@ void LibraryPanel::performLoadDisk (bool block)
         setStatus ("LOAD BLOCK " + name + ": " + result.message);
         settings->addRecent (currentDisk);
     }
-    else if (processor.installImage (diskBytes, diskName, diskImagePath))
+    else if (processor.installImage (diskBytes, diskName, diskImagePath, diskMachineType))
     {
         setStatus ("LOAD SET " + name + ": COMPLETE");
         settings->addRecent (currentDisk);

@@ -1,6 +1,7 @@
 #include "library/LibraryPanel.h"
 
 #include "plugin/OrvanePlayerProcessor.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/Palette.h"
 #include "ui/PanelArt.h"
 
@@ -236,9 +237,7 @@ void LibraryPanel::paint (juce::Graphics& g)
 
 bool LibraryPanel::keyPressed (const juce::KeyPress& key)
 {
-    const auto modifiers = key.getModifiers();
-    if (key.getKeyCode() != juce::KeyPress::escapeKey || modifiers.isShiftDown() || modifiers.isCtrlDown()
-        || modifiers.isAltDown())
+    if (! isPlainEscape (key))
         return false;
 
     closeLibrary();
@@ -305,12 +304,6 @@ void LibraryPanel::closeLibrary()
     setVisible (false);
 }
 
-void LibraryPanel::giveFocusBack (juce::Component* component)
-{
-    if (component != nullptr && component->isShowing())
-        component->grabKeyboardFocus();
-}
-
 void LibraryPanel::toggleListMode (Mode listMode)
 {
     if (mode == listMode)
@@ -365,6 +358,11 @@ void LibraryPanel::updateButtons()
         state.key.setEnabled (state.enabled);
         state.key.setToggleState (state.lit, juce::dontSendNotification);
     }
+
+    // Once, where the musician sees it: where the unreadable settings file went.
+    if (isVisible())
+        if (const auto notice = settings->takeNotice(); notice.isNotEmpty())
+            statusMessage = notice;
 
     statusLcd.setLines (statusMessage, getHint());
     browserList.refresh();

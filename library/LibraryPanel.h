@@ -178,6 +178,7 @@ public:
     std::unique_ptr<orvane::memory::SoundMemory> diskMemory; // null: no disk shown
     juce::String diskName;
     juce::String diskImagePath;
+    juce::String diskMachineType;     // when the disk's own header does not name it (DiskImage::areaMachineType)
     orvane::LibraryEntry currentDisk; // what loads add to "recent"
     bool showTones = false;
     juce::String statusMessage; // status line 1
@@ -220,8 +221,6 @@ private:
     /** Shows the window modally and asynchronously; it deletes itself when dismissed.
         onResult gets the button's result, only while the overlay lives. */
     void showDialog (juce::AlertWindow* window, std::function<void (int result)> onResult);
-    /** Gives the keyboard focus back to a component that had it, when it is still on screen. */
-    static void giveFocusBack (juce::Component* component);
 
     /** The disk a row stands for ({path, volume, label}), or nothing. */
     std::optional<orvane::LibraryEntry> rowDisk (int row) const;

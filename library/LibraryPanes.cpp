@@ -185,14 +185,14 @@ void LibraryPanel::updateAudition()
     const auto r = diskList.selectedRow;
     const bool wanted = isVisible() && auditionKey.getToggleState() && diskMemory != nullptr && r >= 0;
 
-    if (! wanted)
-    {
-        processor.stopAudition();
-        return;
-    }
-
     // The processor reuses its audition memory for equal bytes, so moving between
     // rows of one disk decodes nothing.
-    processor.startAudition (diskBytes, showTones ? 0 : juce::jmin (r, 15), showTones ? r : -1);
+    if (wanted)
+        processor.startAudition (diskBytes, showTones ? 0 : juce::jmin (r, 15), showTones ? r : -1);
+    else
+        processor.stopAudition();
+
+    // The hint says whether the keyboard plays the disk: callers set it before they got here.
+    statusLcd.setLines (statusMessage, getHint());
 }
 } // namespace ui

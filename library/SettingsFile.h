@@ -22,17 +22,18 @@ constexpr int maxNesting = 8; // PROPERTIES, VALUE, and a value another program 
 constexpr int maxPositions = 300;
 const juce::String positionPrefix ("pos:");
 
-/** The values of a settings text; nothing for any other form: the framework's binary and
-    compressed property forms (which expand without bound), text that is not UTF-8, nesting its
-    recursive reader could not survive, or XML whose root is not PROPERTIES. Values stored as
-    elements are skipped; a key stored twice keeps its first place and its last value; only the
-    newest maxPositions "pos:" keys are kept. */
+/** The values of a settings text, read in time linear in its size; nothing for any other form:
+    over maxBytes, the framework's binary and compressed property forms, damaged XML, nesting
+    past maxNesting, a DOCTYPE, or a root that is not PROPERTIES. An empty text has no values.
+    Bytes that are not UTF-8 read as U+FFFD, and the rest stays. Values stored as elements are
+    skipped; a key stored twice keeps its first place and its last value; only the newest
+    maxPositions "pos:" keys are kept. */
 std::optional<SettingsValues> read (const void* data, size_t size);
 
 /** The text the framework's property file writes for these values. */
 juce::String write (const SettingsValues& values);
 
-/** Drops the oldest "pos:" keys (the first in order) beyond maxPositions. */
+/** Drops the "pos:" keys used longest ago (the first in order) beyond maxPositions. */
 void keepNewestPositions (SettingsValues& values);
 } // namespace settingsfile
 

@@ -4,6 +4,7 @@
 #include "platform/WholeFiles.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -72,6 +73,34 @@ bool waveGoesOutWithOwner (const memory::SoundMemory& memory, int t)
 {
     return isSubTone (memory, t) && ! isSubTone (memory, memory.tones[(size_t) t].sourceTone);
 }
+
+/** The tone's WAV file, made whole in memory: the framework's file stream and the writer's
+    closing header update both ignore a short write, so only finished bytes go to disk. */
+std::optional<juce::MemoryBlock> makeWavFile (const memory::Tone& tone)
+{
+    const auto samples = makeSamples (tone);
+    juce::MemoryBlock bytes;
+    {
+        auto stream = std::make_unique<juce::MemoryOutputStream> (bytes, false);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), tone.sampleRate, 1, wavBitsPerSample, makeMetadata (tone), 0));
+        if (writer == nullptr)
+            return std::nullopt;
+        stream.release(); // the writer owns it now
+
+        const int* channels[] = { samples.data(), nullptr };
+        if (! writer->write (channels, (int) samples.size()))
+            return std::nullopt;
+    } // the writer completes the header as it closes
+    return bytes;
+}
+
+/** A link at the file's name is replaced, never followed out of the folder. */
+bool writeWavFile (const juce::MemoryBlock& bytes, const juce::File& file)
+{
+    return writeWholeFile (file, bytes.getData(), bytes.getSize(), Links::replace);
+}
 } // namespace
 
 bool exportTone (const memory::SoundMemory& memory, int toneNumber, const juce::File& file)
@@ -80,44 +109,38 @@ bool exportTone (const memory::SoundMemory& memory, int toneNumber, const juce::
     if (tone == nullptr || ! tone->present || tone->wave == nullptr)
         return false;
 
-    const auto samples = makeSamples (*tone);
-
-    // Made whole in memory first: the framework's file stream and the writer's closing header
-    // update both ignore a short write, so only the finished bytes go to disk, all or nothing.
-    juce::MemoryBlock bytes;
-    {
-        auto stream = std::make_unique<juce::MemoryOutputStream> (bytes, false);
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), tone->sampleRate, 1, wavBitsPerSample, makeMetadata (*tone), 0));
-        if (writer == nullptr)
-            return false;
-        stream.release(); // the writer owns it now
-
-        const int* channels[] = { samples.data(), nullptr };
-        if (! writer->write (channels, (int) samples.size()))
-            return false;
-    } // the writer completes the header as it closes
-
-    return writeWholeFile (file, bytes.getData(), bytes.getSize());
+    const auto bytes = makeWavFile (*tone);
+    return bytes && writeWavFile (*bytes, file);
 }
 
-int exportAllTones (const memory::SoundMemory& memory, const juce::File& folder)
+ToneExportResult exportAllTones (const memory::SoundMemory& memory, const juce::File& folder)
 {
-    folder.createDirectory(); // an existing folder is fine; any other failure shows as no files
+    folder.createDirectory(); // an existing folder is fine; any other failure stops at the first file
 
-    int written = 0;
+    std::vector<int> tones;
     for (int t = 0; t < (int) memory.tones.size(); ++t)
     {
         const auto& tone = memory.tones[(size_t) t];
-        if (! tone.present || waveGoesOutWithOwner (memory, t))
-            continue;
-
-        const auto fileName = juce::String (t + 1).paddedLeft ('0', 2) + " " + exportFileStem (tone.name) + ".wav";
-        if (exportTone (memory, t, folder.getChildFile (fileName)))
-            ++written;
+        if (tone.present && tone.wave != nullptr && ! waveGoesOutWithOwner (memory, t))
+            tones.push_back (t);
     }
-    return written;
+
+    ToneExportResult result;
+    result.asked = (int) tones.size();
+    for (const int t : tones)
+    {
+        const auto& tone = memory.tones[(size_t) t];
+        const auto fileName = juce::String (t + 1).paddedLeft ('0', 2) + " " + exportFileStem (tone.name) + ".wav";
+        const auto bytes = makeWavFile (tone);
+        if (! bytes || ! writeWavFile (*bytes, folder.getChildFile (fileName)))
+        {
+            // A failed write leaves nothing behind, so the room it found is the room there is.
+            result.diskFull = bytes && folder.getBytesFreeOnVolume() < (juce::int64) bytes->getSize();
+            break;
+        }
+        ++result.written;
+    }
+    return result;
 }
 
 juce::String exportFileStem (const juce::String& name)

@@ -15,9 +15,18 @@ class SoundMemory;
     Message thread. */
 bool exportTone (const memory::SoundMemory& memory, int tone, const juce::File& file);
 
-/** Writes each present RAM tone as "nn STEM.wav" into the folder (created when missing), except
-    sub tones whose wave goes out with their owner. Returns the number of files written. */
-int exportAllTones (const memory::SoundMemory& memory, const juce::File& folder);
+/** What a folder export did. */
+struct ToneExportResult
+{
+    int written = 0;       // files written whole
+    int asked = 0;         // tones with samples to write
+    bool diskFull = false; // it stopped because the volume had less room than the next file needed
+};
+
+/** Writes each present RAM tone with samples as "nn STEM.wav" into the folder (created when
+    missing), except sub tones whose wave goes out with their owner. Stops at the first file that
+    cannot be written (on a full disk every further one would fail too): the files before it stay. */
+ToneExportResult exportAllTones (const memory::SoundMemory& memory, const juce::File& folder);
 
 /** The file-name part a tone name gives: control characters as spaces, trimmed, without the
     characters file names cannot hold, "untitled" when nothing is left. */

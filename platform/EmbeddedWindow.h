@@ -16,8 +16,11 @@ void ignoreNativeFocusChanges (juce::ComponentPeer& peer);
 /** While one exists, an X error on the framework's own connection is dropped instead of
     reaching the error handler in force, which in a host may end the host: a host that destroys
     its window before the editor leaves it leaves requests about windows that are gone. Errors
-    on other connections go to that handler as before. Does nothing where there is no X.
-    Message thread. */
+    on other connections go to that handler as before. When the last one goes, the handler it
+    replaced is back unless the host set another since; one of ours a host puts back later
+    (a trap around the editor's close) goes at the next message, or at the framework's shutdown
+    at the latest, so the host never keeps a handler in a module it unloads. Does nothing where
+    there is no X. Message thread. */
 class NativeErrorGuard
 {
 public:

@@ -1,9 +1,51 @@
 #include "platform/WholeFiles.h"
 
+#include "platform/WholeFilesNative.h"
+
 #include <filesystem>
 
 namespace orvane
 {
+namespace
+{
+constexpr int maxLinkHops = 40; // as the kernel allows; more is a loop
+
+/** The file a chain of links ends at (itself when it is no link); nothing for a loop. */
+std::optional<juce::File> finalTarget (juce::File file)
+{
+    for (int hops = 0; file.isSymbolicLink(); ++hops)
+    {
+        const auto next = file.getLinkedTarget();
+        if (next == file) // a reparse point that is no link (a cloud placeholder on Windows)
+            break;
+        if (hops == maxLinkHops)
+            return std::nullopt;
+        file = next;
+    }
+    return file;
+}
+
+/** Earlier versions wrote through hidden files named ".<stem>_temp<hex><extension>" beside the
+    target, which a killed save left for ever. Only those a minute old go: a host still running
+    an earlier version may be writing one now. */
+void removeEarlierTemporaryFiles (const juce::File& target)
+{
+    const auto prefix = "." + target.getFileNameWithoutExtension() + "_temp";
+    const auto extension = target.getFileExtension();
+    const auto old = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1);
+
+    for (const auto& file :
+         target.getParentDirectory().findChildFiles (juce::File::findFiles, false, prefix + "*" + extension))
+    {
+        const auto name = file.getFileName();
+        const auto number = name.substring (prefix.length(), name.length() - extension.length());
+        if (name.startsWith (prefix) && name.endsWith (extension) && number.length() >= 1 && number.length() <= 8
+            && number.containsOnly ("0123456789abcdef") && ! file.isSymbolicLink()
+            && file.getLastModificationTime() < old)
+            file.deleteFile();
+    }
+}
+} // namespace
 
 bool isRegularFile (const juce::File& file)
 {
@@ -11,56 +53,29 @@ bool isRegularFile (const juce::File& file)
     return std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toStdString()), ec);
 }
 
-std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maxBytes)
+bool writeWholeFile (const juce::File& target, const void* data, size_t numBytes, Links links)
 {
-    if (! isRegularFile (file) || file.getSize() > maxBytes)
-        return std::nullopt;
+    // Only a link to a file (or to none yet) is written through: a link to a device or a FIFO,
+    // or a loop of links, is replaced like any other name, never written into.
+    auto file = target;
+    if (links == Links::follow)
+        if (const auto end = finalTarget (target); end && (isRegularFile (*end) || ! end->exists()))
+            file = *end;
 
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return std::nullopt;
-
-    // Read to the end rather than to the size seen at opening: another process may be replacing it.
-    juce::MemoryBlock bytes;
-    juce::MemoryOutputStream out (bytes, false);
-    std::vector<char> buffer (1 << 16);
-    for (int got; (got = in.read (buffer.data(), (int) buffer.size())) > 0;)
-    {
-        if ((juce::int64) out.getDataSize() + got > maxBytes)
-            return std::nullopt;
-        out.write (buffer.data(), (size_t) got);
-    }
-    out.flush();
-    return bytes;
-}
-
-bool writeWholeFile (const juce::File& target, const void* data, size_t numBytes)
-{
-    // A link at the target would be replaced by the file itself, never followed elsewhere.
-    if (target.isDirectory() || ! target.getParentDirectory().isDirectory())
+    if (file.isDirectory() || ! file.getParentDirectory().isDirectory())
         return false;
 
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    const auto& file = temporary.getFile();
-    {
-        juce::FileOutputStream out (file);
-        if (! out.openedOk())
-            return false;
+    removeEarlierTemporaryFiles (target);
 
-        // The stream does not report a short write; the size on disk does.
-        const bool written = out.write (data, numBytes);
-        out.flush();
-        if (! written || ! out.getStatus().wasOk())
-            return false;
-    }
-
-    return file.getSize() == (juce::int64) numBytes && temporary.overwriteTargetFileWithTemporary();
+    // One fixed name per file, so a save killed half-way leaves one file the next save takes over.
+    const auto temporary = file.getSiblingFile ("." + file.getFileName() + ".tmp");
+    return platform::writeThenRename (temporary, file, data, numBytes);
 }
 
-bool writeWholeFile (const juce::File& target, const juce::String& text)
+bool writeWholeFile (const juce::File& target, const juce::String& text, Links links)
 {
     const auto utf8 = text.toRawUTF8();
-    return writeWholeFile (target, utf8, std::strlen (utf8));
+    return writeWholeFile (target, utf8, std::strlen (utf8), links);
 }
 
 } // namespace orvane

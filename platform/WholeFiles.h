@@ -11,14 +11,25 @@ namespace orvane
     which could block a read for ever or never end. */
 bool isRegularFile (const juce::File& file);
 
-/** The whole file, read only when it is a regular file of at most maxBytes; nothing otherwise.
-    The size is checked before and while reading, so a file that grows meanwhile is refused too. */
+/** The whole file, read only when it is a regular file (or a link to one) of at most maxBytes;
+    nothing otherwise. The type and size are checked on the opened file, so a file swapped in
+    meanwhile is never read, and the size again while reading, so one that grows is refused too. */
 std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maxBytes);
 
-/** Writes the bytes to a temporary file in the target's folder, flushes it, checks that all of
-    it reached the disk and only then moves it over the target. False on any failure, with the
-    target as it was and no temporary file left behind. */
-bool writeWholeFile (const juce::File& target, const void* data, size_t numBytes);
-bool writeWholeFile (const juce::File& target, const juce::String& text);
+/** What a symbolic link at the target means to writeWholeFile. */
+enum class Links
+{
+    follow, // the user's own file kept elsewhere (a synced folder): its final target is written, the link stays
+    replace // a name in a folder we fill (exports): a link there must never lead outside it
+};
+
+/** Writes the bytes to the target's temporary file ".<name>.tmp" beside it, flushes it, checks
+    that all of it reached the disk and only then renames it over the target, which keeps its
+    permissions. One rename, no retries: false on any failure (or while another save of the
+    same file runs), with the target as it was and no temporary file left behind. The next save
+    takes over a temporary file that a killed save left, and removes the randomly named ones
+    of earlier versions. */
+bool writeWholeFile (const juce::File& target, const void* data, size_t numBytes, Links links = Links::follow);
+bool writeWholeFile (const juce::File& target, const juce::String& text, Links links = Links::follow);
 
 } // namespace orvane

@@ -72,7 +72,10 @@ public:
     // empty by the memory's own type.
     void installMemory (std::unique_ptr<orvane::memory::SoundMemory> newMemory, const juce::String& name,
                         const juce::String& path, bool reset, const juce::String& machineType = {});
-    bool installImage (const std::vector<uint8_t>& image, const juce::String& name, const juce::String& path);
+    /** sourceMachineType names the machine the data comes from when the image's header does not
+        (an area of a volume image, built on a blank disk); empty: the header's. */
+    bool installImage (const std::vector<uint8_t>& image, const juce::String& name, const juce::String& path,
+                       const juce::String& sourceMachineType = {});
     bool loadImageBytes (const std::vector<uint8_t>& bytes, const juce::String& name, const juce::String& path);
     bool loadImageFile (const juce::File& file);
     void newMemory();

@@ -66,7 +66,7 @@ int OrvanePlayerProcessor::putMemoryInPlay (std::unique_ptr<orvane::memory::Soun
 }
 
 bool OrvanePlayerProcessor::installImage (const std::vector<uint8_t>& image, const juce::String& name,
-                                          const juce::String& path)
+                                          const juce::String& path, const juce::String& sourceMachineType)
 {
     namespace layout = orvane::memory::layout;
     std::string error;
@@ -97,7 +97,8 @@ bool OrvanePlayerProcessor::installImage (const std::vector<uint8_t>& image, con
         return false;
     }
 
-    installMemory (std::move (decoded), name, path, true, juce::String (machineType));
+    installMemory (std::move (decoded), name, path, true,
+                   sourceMachineType.isNotEmpty() ? sourceMachineType : juce::String (machineType));
     return true;
 }
 

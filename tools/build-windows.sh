@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows x64 VST3 with MinGW-w64, checks the module's exports and imports,
-# runs the host tests under Wine and checks that Windows renders what Linux renders.
+# Cross-builds the Windows x64 VST3 with MinGW-w64, checks the module's exports, imports and
+# debug data, runs the platform and host tests under Wine and checks that Windows renders what
+# Linux renders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -66,14 +67,14 @@ if [ ! -f "$prefix/.complete" ]; then
     build_prefix
 fi
 
-step "Windows module and test host"
+step "Windows module, platform tests and test host"
 juce_config=$(dpkg -L juce-modules-source | grep -m1 '/JUCEConfig.cmake$')
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$prefix" -DJUCE_DIR="$(dirname "$juce_config")" \
     -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
-cmake --build "$build" --target OrvanePlayer_VST3 host_tests -j "$jobs"
+cmake --build "$build" --target OrvanePlayer_VST3 platform_tests host_tests -j "$jobs"
 
-step "module exports and imports"
+step "module exports, imports and debug data"
 bundle="$build/plugin/OrvanePlayer_artefacts/Release/VST3/Orvane Player.vst3"
 module="$bundle/Contents/x86_64-win/Orvane Player.vst3"
 [ -f "$module" ] || fail "no module at $module"
@@ -89,12 +90,33 @@ echo "$imports"
 while read -r dll; do
     grep -Eiq "$system_dlls" <<<"$dll" || fail "the module imports $dll, which is not a Windows system DLL"
 done <<<"$imports"
+# Its debug data and symbols stay in the build tree (plugin/CMakeLists.txt), out of what users install.
+sections=$("$triple-objdump" -h -t "$module")
+if grep -q ' \.debug_' <<<"$sections" || ! grep -q '^no symbols' <<<"$sections"; then
+    fail "the module carries debug sections or symbols"
+fi
+echo "module $(stat -c %s "$module") bytes"
 
-step "host tests under Wine"
+step "platform and host tests under Wine"
 WINEPREFIX=$(mktemp -d)
 export WINEPREFIX WINEDEBUG=-all
 trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+# A user and a drive named beyond ASCII: Wine names the user's folders after USER, and a drive
+# after the ".windows-label" file at its root, which the drive test compares with. The drive is
+# added once the prefix has its own (a prefix with dosdevices already there gets no C:), and
+# seen by the next server.
+export USER=Jürgen
 "$wine" wineboot --init >/dev/null 2>&1
+mkdir "$WINEPREFIX/drive-k"
+echo "Klänge Ωμέγα Звук" >"$WINEPREFIX/drive-k/.windows-label"
+ln -s ../drive-k "$WINEPREFIX/dosdevices/k:"
+"$wineserver" -w
+# GoogleTest on Windows takes a path without a drive letter as relative to the current folder.
+"$wine" "$build/tests/platform/platform_tests.exe" --gtest_output=xml:build-windows/platform_tests.xml \
+    || fail "platform tests failed under Wine"
+# Each case is there for Windows; one that skips checks nothing.
+grep -q 'result="completed"' build-windows/platform_tests.xml || fail "no platform test results"
+if grep -q 'result="skipped"' build-windows/platform_tests.xml; then fail "a platform test skipped under Wine"; fi
 # Wine maps / to drive Z:, the current drive, so the test host's Unix paths resolve as they are.
 "$wine" "$build/tests/host/host_tests_artefacts/Release/host_tests.exe" --gtest_output=xml:build-windows/host_tests.xml \
     || fail "host tests failed under Wine"

@@ -3,14 +3,20 @@
 # only those missing.
 set -euo pipefail
 
+# The sanitizers' runtime of the clang the sanitized trees build with: the one on the PATH, or
+# with none there the distribution's default clang and its runtime.
+clang_runtime=libclang-rt-dev
+if command -v clang >/dev/null; then
+    clang_runtime=libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev
+fi
+
 packages=(
     cmake g++ make pkg-config
     juce-modules-source
     googletest libgtest-dev libbenchmark-dev
     fontconfig-config fonts-dejavu-core
-    xvfb xauth
-    clang libclang-rt-14-dev lld
     xvfb xauth libx11-dev
+    clang "$clang_runtime" lld
     "$@"
 )
 

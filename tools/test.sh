@@ -4,17 +4,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 
-# The compiler the plug-in ships with: the core's tests, and the VST3 bundle loaded as a host
-# loads it. The plug-in's and the window tests run in the sanitizer tree below.
+# The compiler the plug-in ships with: the core's tests, the VST3 bundle loaded as a host loads
+# it, and the audio thread's allocations, which only the C library's malloc lets a test count.
+# The plug-in's, platform and window tests run in the sanitizer tree below.
 # Every tree compiles our own sources in batches (root CMakeLists.txt): each of our files
 # spends most of its time parsing the JUCE headers. Line tables and function names are all
 # the debug data a failure report needs.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON \
     -DCMAKE_C_FLAGS=-g1 -DCMAKE_C_FLAGS_DEBUG="" -DCMAKE_CXX_FLAGS=-g1 -DCMAKE_CXX_FLAGS_DEBUG=""
-cmake --build build --target core_tests host_tests -j "$(nproc)"
+cmake --build build --target core_tests host_tests allocation_tests -j "$(nproc)"
 # A test without a limit of its own gets this one: a hang fails that test, not the whole run.
 timeout=300
-ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout "$timeout" -L '^(core_tests|host_tests)$'
+ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout "$timeout" -L '^(core_tests|host_tests|allocation_tests)$'
 
 # The core, plug-in and window tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then every fuzzer for a bounded time, in a clang tree of their own. Coverage
@@ -28,10 +29,10 @@ CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMA
     -DCMAKE_CXX_FLAGS="$sanitizers -O2 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined -fuse-ld=lld" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined -fuse-ld=lld"
-cmake --build build-sanitize --target core_tests plugin_tests panel_window_tests panel_snapshot fuzzers -j "$(nproc)"
+cmake --build build-sanitize --target core_tests plugin_tests platform_tests panel_window_tests panel_snapshot fuzzers -j "$(nproc)"
 # One test more than there are cores: many of them wait on threads, timers or a child process.
 ctest --test-dir build-sanitize --output-on-failure -j "$(($(nproc) + 1))" --timeout "$timeout" \
-    -L '^(core_tests|plugin_tests|panel_window_tests)$'
+    -L '^(core_tests|plugin_tests|platform_tests|panel_window_tests)$'
 bash fuzz/run-fuzzers.sh build-sanitize 60
 
 # The audio thread against the message thread under ThreadSanitizer: only the one binary.

@@ -1,6 +1,7 @@
 #include "ui/AboutPanel.h"
 
 #include "platform/UrlLauncher.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/Palette.h"
 #include "ui/PanelArt.h"
 #include "ui/UpdatePlate.h"
@@ -140,8 +141,8 @@ void AboutPanel::show()
 void AboutPanel::close()
 {
     // Hiding alone hands the focus to the panel's first focusable child.
-    if (hasKeyboardFocus (true) && focusBeforeShowing != nullptr && focusBeforeShowing->isShowing())
-        focusBeforeShowing->grabKeyboardFocus();
+    if (hasKeyboardFocus (true))
+        giveFocusBack (focusBeforeShowing);
     setVisible (false);
 }
 
@@ -158,9 +159,7 @@ void AboutPanel::mouseDown (const juce::MouseEvent& event)
 
 bool AboutPanel::keyPressed (const juce::KeyPress& key)
 {
-    const auto modifiers = key.getModifiers();
-    if (key.getKeyCode() != juce::KeyPress::escapeKey || modifiers.isShiftDown() || modifiers.isCtrlDown()
-        || modifiers.isAltDown())
+    if (! isPlainEscape (key))
         return false;
 
     close();

@@ -1,6 +1,7 @@
 // OrvanePanel's EXPORT WAV: choosing a folder and writing the memory's tones into a sub-folder of it.
 #include "memory/ToneExport.h"
 #include "platform/DocumentsFolder.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/OrvanePanel.h"
 
 namespace
@@ -37,11 +38,14 @@ void OrvanePanel::exportWav()
 
     // Hosts close editors at any moment, also while the dialog is open.
     folderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                                [panel = juce::Component::SafePointer<OrvanePanel> (this)] (
-                                    const juce::FileChooser& chooser)
+                                [panel = juce::Component::SafePointer<OrvanePanel> (this),
+                                 focused = juce::Component::SafePointer<juce::Component> (
+                                     getCurrentlyFocusedComponent())] (const juce::FileChooser& chooser)
                                 {
-                                    if (panel != nullptr)
-                                        panel->exportTonesTo (chooser);
+                                    if (panel == nullptr)
+                                        return;
+                                    ui::giveFocusBack (focused); // before the result box, which hands it back too
+                                    panel->exportTonesTo (chooser);
                                 });
 }
 
@@ -57,11 +61,25 @@ void OrvanePanel::exportTonesTo (const juce::File& chosen)
         return;
 
     const auto target = exportTarget (chosen, processor.getMemoryName());
-    const auto written = orvane::exportAllTones (*memory, target);
-    showInfoBox ("Export complete", juce::String (written) + " tones written to\n" + target.getFullPathName());
+    const auto result = orvane::exportAllTones (*memory, target);
+    const auto where = " tones written to\n" + target.getFullPathName();
+    if (result.written == result.asked)
+    {
+        showInfoBox ("Export complete", juce::String (result.written) + where);
+        return;
+    }
+
+    const juce::String dash (juce::CharPointer_UTF8 ("\xe2\x80\x94"));
+    const auto reason = result.diskFull ? "the disk is full" : "a file could not be written";
+    showInfoBox ("Export stopped", juce::String (result.written) + " of " + juce::String (result.asked) + where + "\n"
+                                       + dash + " " + reason);
 }
 
 void OrvanePanel::showInformationBox (const juce::String& title, const juce::String& text)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, text);
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, text, {}, nullptr,
+                                            juce::ModalCallbackFunction::create (
+                                                [focused = juce::Component::SafePointer<juce::Component> (
+                                                     getCurrentlyFocusedComponent())] (int)
+                                                { ui::giveFocusBack (focused); }));
 }

@@ -99,7 +99,7 @@ void drawPatchDetails (LcdCanvas& canvas, const orvane::memory::Patch& patch, in
 }
 
 /** A failed load, in either mode: its reason needs more than the one line a summary has, and
-    Multi mode has no summary at all, so it takes the place of the details above the rule. */
+    Multi mode has no summary at all, so for a while it takes the place of the details above the rule. */
 void drawStatus (LcdCanvas& canvas, const juce::String& status)
 {
     const auto lines = wrapWords (status);
@@ -140,9 +140,10 @@ juce::String summaryText (const orvane::memory::SoundMemory& memory, const orvan
 }
 
 void drawSummary (LcdCanvas& canvas, OrvanePlayerProcessor& processor, const orvane::memory::SoundMemory& memory,
-                  const orvane::memory::Patch& patch)
+                  const orvane::memory::Patch& patch, const juce::String& status)
 {
-    canvas.drawText (2, 44, firstChars (summaryText (memory, patch), lineChars), true, 1);
+    canvas.drawText (2, 44, firstChars (status.isNotEmpty() ? status : summaryText (memory, patch), lineChars), true,
+                     1);
 
     const auto routing = static_cast<int> (processor.getRawValue (ids::routing));
     const auto* voiceMode = processor.parameters.getParameter (ids::voicemode);
@@ -188,7 +189,8 @@ void MainLcd::render (LcdCanvas& canvas)
     const auto tonePlay = processor.tonePlayIndex.load();
     const auto* tone = ! multi && tonePlay >= 0 && tonePlay <= 95 ? memory->getTone (tonePlay) : nullptr;
 
-    if (status.isNotEmpty())
+    const auto statusAbove = panel->statusCoversDetails();
+    if (statusAbove)
         drawStatus (canvas, status);
     else if (tone != nullptr)
         drawToneDetails (canvas, *tone, tonePlay);
@@ -201,6 +203,6 @@ void MainLcd::render (LcdCanvas& canvas)
     else if (multi)
         drawPartTable (canvas, processor);
     else
-        drawSummary (canvas, processor, *memory, patch);
+        drawSummary (canvas, processor, *memory, patch, statusAbove ? juce::String() : status);
 }
 } // namespace ui

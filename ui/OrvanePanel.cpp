@@ -226,9 +226,19 @@ void OrvanePanel::syncFromProcessor()
     const auto* previousMemory = lastMemory;
     const auto previousPatch = displayedPatch;
     const auto previousMulti = multiMode;
+    const auto previousPart = selectedPartSeen;
     lastMemory = memory.get();
     multiMode = processor.isMultiMode();
     displayedPatch = processor.getDisplayedPatch();
+    selectedPartSeen = processor.selectedPart;
+
+    if (const auto status = processor.getStatus(); status != statusSeen)
+    {
+        statusSeen = status;
+        statusCoverLeft = statusSeen.isEmpty() ? 0 : statusCoverTicks;
+    }
+    else if (displayedPatch != previousPatch || multiMode != previousMulti || selectedPartSeen != previousPart)
+        statusCoverLeft = 0;
 
     const auto tonePlay = processor.tonePlayIndex.load();
 
@@ -278,6 +288,11 @@ void OrvanePanel::syncFromProcessor()
     refreshControls();
 }
 
+bool OrvanePanel::statusCoversDetails() const
+{
+    return statusCoverLeft > 0 && processor.getStatus().isNotEmpty();
+}
+
 void OrvanePanel::timerCallback()
 {
     const auto updateAvailable = updateChecker->isUpdateAvailable();
@@ -297,6 +312,8 @@ void OrvanePanel::timerCallback()
     if (processor.getDisplayedPatch() != displayedPatch || processor.getMemory().get() != lastMemory
         || processor.isMultiMode() != multiMode)
         syncFromProcessor();
+    else if (statusCoverLeft > 0 && --statusCoverLeft == 0)
+        mainLcd.refresh();
 
     auto& engine = processor.mainEngine;
     bool flashChanged = false;

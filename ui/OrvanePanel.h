@@ -37,6 +37,7 @@ public:
     static constexpr int designHeight = 700;
     static constexpr int timerIntervalMs = 33;
     static constexpr int flashTicks = 3;
+    static constexpr int statusCoverTicks = 150; // about five seconds
 
     explicit OrvanePanel (OrvanePlayerProcessor& processor);
     ~OrvanePanel() override;
@@ -61,6 +62,9 @@ public:
 
     /** Refreshes the main LCD and notes the voice mode and polyphony it shows. */
     void refreshMainLcd();
+
+    /** Whether the reason of a failed load still covers the main LCD's title and MODE lines. */
+    bool statusCoversDetails() const;
 
     void setPlayMode (int mode); // 0 Single, 1 Multi
     void setToggleParameter (const juce::String& parameterId, bool on);
@@ -129,6 +133,11 @@ public:
     int partActivitySeen[OrvanePlayerProcessor::numParts] {};
     int partFlash[OrvanePlayerProcessor::numParts] {}; // timer ticks left
     int lastNoteCounter = 0;
+    // A failed load's reason covers the patch details until the patch, program, mode or part
+    // changes, or for statusCoverTicks: the musician gets the patch back.
+    juce::String statusSeen;
+    int statusCoverLeft = 0; // timer ticks
+    int selectedPartSeen = 0;
     // The voice mode and polyphony the main LCD last showed: no keycap LED follows
     // them, so the timer compares these to catch host automation.
     int shownVoiceMode = -1;

@@ -367,6 +367,7 @@ TEST_F (DiskImage, LoadsAreaRecordsAsTheStartOfTheArea)
         { "raw.img", sourceImage() },
         { "header.img", withHeader },
         { "disk.hfe", orvane::test::HfeBuilder::fromImage (sourceImage()).build() },
+        { "standard.hfe", orvane::test::HfeBuilder::fromImage (sourceImage()).standardSize().build() },
         { "v3.hfe", badHfe },
         { "short.img", Bytes (737279) },
         { "volume.hds", volumeWithSourceArea() },
@@ -386,6 +387,27 @@ TEST_F (DiskImage, LoadsAreaRecordsAsTheStartOfTheArea)
             whole.resize ((size_t) layout::waveBanks);
         EXPECT_TRUE (records == whole);
     }
+}
+
+TEST_F (DiskImage, ReadsTheRecordsOfAnHfeFileFromItsFirstTracksOnly)
+{
+    // Cylinders 0 to 7 hold the records. Track 8 holds another copy of sector 0, which a
+    // whole decode takes: the records do not.
+    auto builder = orvane::test::HfeBuilder::fromImage (sourceImage());
+    const Bytes foreign (512, 0xEE);
+    orvane::test::MfmWriter (builder.tracks[8].cells[0]).sector (0, 0, 1, foreign.data());
+    const Bytes records (sourceImage().begin(), sourceImage().begin() + layout::waveBanks);
+    juce::String error;
+    EXPECT_EQ (open ("copy.hfe", builder.build()).loadArea (0, error)[0], foreign[0]);
+    EXPECT_TRUE (open ("copy.hfe", builder.build()).loadAreaRecords (0, error) == records) << error;
+
+    // Only those eight tracks: the disk does not load, its records do.
+    builder.tracks.resize (8);
+    const auto cut = open ("cut.hfe", builder.build());
+    EXPECT_TRUE (cut.loadArea (0, error).empty());
+    EXPECT_EQ (error, "HFE image could not be decoded (found 144 of 1440 sectors)");
+    error.clear();
+    EXPECT_TRUE (cut.loadAreaRecords (0, error) == records) << error;
 }
 
 TEST_F (DiskImage, RefusesHugeFloppyWithoutReadingIt)

@@ -359,3 +359,47 @@ TEST (FloppyImage, TrackDataOutsideFileIsSkipped)
         EXPECT_EQ (errorOf (cut), length < 1024 ? notHfe : sectorsFound (found)) << length;
     }
 }
+
+TEST (FloppyImage, FirstSectorsEqualTheWholeDecodesStart)
+{
+    const std::size_t recordBytes = 0x12000; // 144 sectors: cylinders 0 to 7
+    const auto cut = [recordBytes] (std::vector<uint8_t> image)
+    {
+        image.resize (std::min (image.size(), recordBytes));
+        return image;
+    };
+    const auto skipping = [] (const std::vector<int>& left)
+    {
+        return HfeBuilder::fromImage (indexedSectorsImage(), [left] (int index)
+                                      { return std::find (left.begin(), left.end(), index) == left.end(); });
+    };
+    auto standard = wholeDisk();
+    standard.standardSize();
+    auto lateSector = skipping ({ 100 }); // on the last track, after its own sectors
+    MfmWriter (lateSector.tracks[lastCylinder].cells[1])
+        .sector (5, 1, 2, indexedSectorsImage().data() + 100 * sectorSize);
+    std::vector<int> tooMany { 100 }; // one of the first sectors and 140 more: too few overall
+    for (int k = 0; k < 140; ++k)
+        tooMany.push_back (200 + k * 9);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> file;
+    };
+    const Case cases[] = {
+        { "standard size", standard.build() },
+        { "short tracks", wholeDisk().build() },
+        { "a first sector on the last track", lateSector.build() },
+        { "a first sector on no track", skipping ({ 100 }).build() },
+        { "a first sector on no track, too few overall", skipping (tooMany).build() },
+        { "version 3", { std::begin ("HXCHFEV3"), std::end ("HXCHFEV3") } },
+    };
+    for (const auto& c : cases)
+    {
+        std::string wholeError, error;
+        const auto whole = orvane::decodeHfeImage (c.file, wholeError);
+        EXPECT_TRUE (orvane::decodeHfeSectors (c.file, recordBytes, error) == cut (whole)) << c.name;
+        EXPECT_EQ (error, wholeError) << c.name;
+    }
+}

@@ -1,5 +1,7 @@
 #include "library/AppSettings.h"
+#include "platform/FileLock.h"
 #include "platform/WholeFiles.h"
+#include "support/ChildRoutine.h"
 #include "support/RunOrGiveUp.h"
 #include "support/SmallTmpfs.h"
 
@@ -138,19 +140,6 @@ TEST_F (AppSettingsTest, ReadEntryListSplitsAnyLineEndAndSkipsEmptyLines)
                juce::StringArray ({ "/d/a.img|0|A", "/d/b.img|0|b.img", "/d/c.iso|2|C", "/d/e.img|1|E" }));
 }
 
-TEST_F (AppSettingsTest, GarbageFileReadsAsDefaultsAndIsReplaced)
-{
-    ASSERT_TRUE (folder.createDirectory());
-    ASSERT_TRUE (file.replaceWithText ("<not the settings>\x01\x02 {]"));
-
-    AppSettings settings;
-    EXPECT_EQ (settings.getLastFolder(), juce::File());
-    EXPECT_TRUE (settings.getFavourites().isEmpty());
-
-    settings.setLastFolder ("/disks");
-    EXPECT_EQ (readFile (file)["lastFolder"], "/disks");
-}
-
 TEST_F (AppSettingsTest, StoredTextThatIsNotAbsoluteGivesNoFile)
 {
     AppSettings settings;
@@ -232,11 +221,14 @@ juce::String withPositions (int count)
 
 TEST (SettingsFile, WritesAndReadsWhatThePropertyFileWrites)
 {
+    // Long values wrap the attributes onto a line of their own; control characters, line
+    // breaks and all that is not ASCII go as character references.
     const SettingsValues values { { "lastFolder", juce::String::fromUTF8 ("/disks/Caf\xc3\xa9 \"&<>'") },
                                   { "lastImage", "" },
                                   { "pos:/disks/set.iso", "12" },
-                                  { "recent", "/d/a.img\t0\tA\n/d/b.img\t3\tB & C" },
-                                  { "favourites", juce::String::fromUTF8 ("/d/\xf0\x9f\x8e\xb9.img\t0\tKEYS") } };
+                                  { "recent", "/d/a.img\t0\tA\r\n/d/b.img\t3\tB & C\x01\x7f" },
+                                  { "favourites", juce::String::fromUTF8 ("/d/\xf0\x9f\x8e\xb9.img\t0\tKEYS\n")
+                                                      + juce::String::repeatedString ("/d/long.img\t0\tLONG\n", 50) } };
 
     const auto text = writtenByThePropertyFile (values);
     EXPECT_EQ (settingsfile::write (values), text);
@@ -276,13 +268,73 @@ juce::MemoryBlock bytesOf (const juce::String& text)
     return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
 }
 
+TEST (SettingsFile, ReadsTheMarkupOtherWritersUse)
+{
+    const SettingsValues a1 { { "a", "1" } };
+    const struct
+    {
+        const char* name;
+        std::string text;
+        SettingsValues values;
+    } cases[] = {
+        { "empty", "", {} },
+        { "blank", " \r\n\t", {} },
+        { "no values", "<PROPERTIES/>", {} },
+        { "byte order mark, declaration, comments, instructions",
+          "\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?>\n<!-- a -- comment -->\n<?pi x?>"
+          "<PROPERTIES><!-- <VALUE name=\"b\" val=\"2\"/> --><?pi?><VALUE name=\"a\" val=\"1\"/></PROPERTIES>",
+          a1 },
+        { "single quotes, spaces around =, val first, other attributes",
+          "<PROPERTIES x='y'>\n <VALUE\n  val = '1' \t other=\"&amp;\" name='a' /></PROPERTIES>", a1 },
+        { "tags in another case", "<properties><Value name=\"a\" val=\"1\"></Value></properties>", a1 },
+        { "the first of a repeated attribute", "<PROPERTIES><VALUE name=\"a\" val=\"1\" val=\"2\"/></PROPERTIES>", a1 },
+        { "entities in any case, character references",
+          "<PROPERTIES><VALUE name=\"a\" val=\"&LT;&gt;&Amp;&quot;&apos;&#65;&#x42;&#X63;&#0000068;\"/></PROPERTIES>",
+          { { "a", "<>&\"'ABcD" } } },
+        { "raw markup characters and line breaks in a value",
+          "<PROPERTIES><VALUE name=\"a\" val=\"<'>\r\n\"/></PROPERTIES>",
+          { { "a", "<'>\r\n" } } },
+        { "text, CDATA and elements around the values",
+          "<PROPERTIES>text<X><Y/></X><![CDATA[<VALUE name=\"b\" val=\"2\"/>]]><VALUE name=\"a\" val=\"1\"/>"
+          "<VALUE name=\"c\" val=\"3\"><!-- only a comment --> </VALUE><VALUE name=\"d\" val=\"4\"><![CDATA[]]></VALUE>"
+          "</PROPERTIES>",
+          { { "a", "1" }, { "c", "3" } } },
+        { "whatever follows the root", "<PROPERTIES><VALUE name=\"a\" val=\"1\"/></PROPERTIES><x>&bad;", a1 },
+        { "nesting up to the bound",
+          "<PROPERTIES><VALUE name=\"a\" val=\"1\"/><B><C><D><E><F><G><H/></G></F></E></D></C></B></PROPERTIES>", a1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (settingsfile::read (c.text.data(), c.text.size()), c.values) << c.name;
+}
+
+TEST (SettingsFile, ReadsBytesThatAreNotUtf8AsReplacementCharacters)
+{
+    const auto fffd = juce::String::fromUTF8 ("\xEF\xBF\xBD");
+    const struct
+    {
+        const char* name;
+        std::string value;
+        juce::String read;
+    } cases[] = {
+        { "Latin-1", "Kl\xE4nge", "Kl" + fffd + "nge" },
+        { "overlong", "a\xE0\x9D\xBA", "a" + fffd + fffd + fffd },
+        { "cut before a quote", "\xE2\x82", fffd },
+        { "NUL", std::string ("a\0b", 3), "a" + fffd + "b" },
+        { "references to no character", "&#0;&#xD800;&#x110000;&#99999999999;", fffd + fffd + fffd + fffd },
+    };
+    for (const auto& c : cases)
+    {
+        const auto text = "<?xml version=\"1.0\" encoding=\"\xE0\x9D\xBA\"?><PROPERTIES><VALUE name=\"a" + c.value
+                          + "\" val=\"" + c.value + "\"/><VALUE name=\"b\" val=\"2\"/></PROPERTIES>";
+        const auto values = settingsfile::read (text.data(), text.size());
+        EXPECT_EQ (values, (SettingsValues { { "a" + c.read, c.read }, { "b", "2" } })) << c.name;
+    }
+}
+
 TEST (SettingsFile, RefusesEveryOtherForm)
 {
     const auto deep = juce::String ("<PROPERTIES>") + juce::String::repeatedString ("<V>", 40000)
                       + juce::String::repeatedString ("</V>", 40000) + "</PROPERTIES>";
-    const char notUtf8[] = "<PROPERTIES><VALUE name=\"a\" val=\"\xff\xfe\"/></PROPERTIES>";
-    // An overlong form: the framework's strings copy it into a buffer sized for the short form.
-    const char overlong[] = "<?xml version=\"1.0\" encoding=\"\xE0\x9D\xBA\"?><PROPERTIES/>";
     const std::vector<char> overCap ((size_t) settingsfile::maxBytes + 1, ' ');
 
     const struct
@@ -293,17 +345,41 @@ TEST (SettingsFile, RefusesEveryOtherForm)
         { "binary", inFormat (juce::PropertiesFile::storeAsBinary) },
         { "compressed", inFormat (juce::PropertiesFile::storeAsCompressedBinary) },
         { "deep", bytesOf (deep) },
-        { "not UTF-8", { notUtf8, sizeof (notUtf8) - 1 } },
-        { "overlong UTF-8", { overlong, sizeof (overlong) - 1 } },
+        { "one level past the bound",
+          bytesOf ("<PROPERTIES><B><C><D><E><F><G><H><I/></H></G></F></E></D></C></B></PROPERTIES>") },
         { "other root", bytesOf ("<STATE/>") },
-        { "declaration", bytesOf ("<!DOCTYPE x [<!ENTITY a \"b\">]><PROPERTIES/>") },
-        { "empty", {} },
+        { "text", bytesOf ("PROPERTIES") },
+        { "DOCTYPE", bytesOf ("<!DOCTYPE x [<!ENTITY a \"b\">]><PROPERTIES/>") },
+        { "cut in a value", bytesOf ("<PROPERTIES><VALUE name=\"a\" val=\"1") },
+        { "cut in a tag", bytesOf ("<PROPERTIES><VALUE name=\"a\" val=\"1\"") },
+        { "no end tag", bytesOf ("<PROPERTIES><VALUE name=\"a\" val=\"1\"/>") },
+        { "unclosed comment", bytesOf ("<!-- <PROPERTIES/>") },
+        { "a comment closed by its own opening", bytesOf ("<!--><PROPERTIES/>") },
+        { "unclosed CDATA", bytesOf ("<PROPERTIES><![CDATA[</PROPERTIES>") },
+        { "unknown entity", bytesOf ("<PROPERTIES><VALUE name=\"a\" val=\"&nbsp;\"/></PROPERTIES>") },
+        { "bare ampersand", bytesOf ("<PROPERTIES><VALUE name=\"a\" val=\"R&B\"/></PROPERTIES>") },
+        { "reference without digits", bytesOf ("<PROPERTIES><VALUE name=\"a\" val=\"&#;\"/></PROPERTIES>") },
+        { "attribute without value", bytesOf ("<PROPERTIES><VALUE name/></PROPERTIES>") },
+        { "unquoted value", bytesOf ("<PROPERTIES><VALUE name=a/></PROPERTIES>") },
     };
     for (const auto& c : refused)
         EXPECT_FALSE (settingsfile::read (c.bytes.getData(), c.bytes.getSize())) << c.name;
     EXPECT_FALSE (settingsfile::read (overCap.data(), overCap.size()));
 
     EXPECT_TRUE (readText (inFormat (juce::PropertiesFile::storeAsXML).toString()));
+}
+
+TEST (SettingsFile, ReadsAValueAsLargeAsTheCap)
+{
+    // The framework's reader copied a quoted value at every character: hours for this one.
+    const auto value = juce::String::repeatedString ("/disks/Library/Disk.img\t0\tDISK\n", 200000);
+    const auto text = settingsfile::write ({ { "favourites", value }, { "lastFolder", "/disks" } });
+    ASSERT_GT (text.getNumBytesAsUTF8(), (size_t) settingsfile::maxBytes * 9 / 10);
+    ASSERT_LE (text.getNumBytesAsUTF8(), (size_t) settingsfile::maxBytes);
+
+    const auto values = readText (text);
+    ASSERT_TRUE (values);
+    EXPECT_TRUE (*values == (SettingsValues { { "favourites", value }, { "lastFolder", "/disks" } }));
 }
 
 TEST (SettingsFile, KeepsOnlyTheNewestPositions)
@@ -316,22 +392,25 @@ TEST (SettingsFile, KeepsOnlyTheNewestPositions)
     EXPECT_EQ (values->back().first, "favourites");
 }
 
-TEST_F (AppSettingsTest, PositionsKeepTheImagesChangedMostRecently)
+TEST_F (AppSettingsTest, PositionsKeepTheImagesUsedMostRecently)
 {
     ASSERT_TRUE (folder.createDirectory());
     ASSERT_TRUE (file.replaceWithText (withPositions (5000)));
+    const auto image = [] (int i) { return "/d/" + juce::String (i) + ".iso"; };
+    const auto first = 5000 - settingsfile::maxPositions; // the one used longest ago
 
     AppSettings settings;
-    EXPECT_EQ (settings.getPosition ("/d/4999.iso"), 4999);
-    EXPECT_EQ (settings.getPosition ("/d/4699.iso"), -1);
-    const auto first = 5000 - settingsfile::maxPositions;
-    settings.setPosition ("/d/" + juce::String (first) + ".iso", 7); // now the newest
+    EXPECT_EQ (settings.getPosition (image (4999)), 4999);
+    EXPECT_EQ (settings.getPosition (image (first - 1)), -1);
+    EXPECT_EQ (settings.getPosition (image (first)), first); // read: now the one used last
+    settings.setPosition (image (first + 1), 7);             // changed: now the newest
     settings.setPosition ("/d/new.iso", 1);
     settings.savePositions();
 
     AppSettings reread;
-    EXPECT_EQ (reread.getPosition ("/d/" + juce::String (first) + ".iso"), 7);
-    EXPECT_EQ (reread.getPosition ("/d/" + juce::String (first + 1) + ".iso"), -1); // the oldest went
+    EXPECT_EQ (reread.getPosition (image (first)), first);
+    EXPECT_EQ (reread.getPosition (image (first + 1)), 7);
+    EXPECT_EQ (reread.getPosition (image (first + 2)), -1); // the one used longest ago went
     EXPECT_EQ (reread.getPosition ("/d/new.iso"), 1);
     EXPECT_EQ (paths (reread.getFavourites()), juce::StringArray ("/d/fav.img|0|FAV"));
     EXPECT_EQ (readFile (file).size(), settingsfile::maxPositions + 1);
@@ -359,19 +438,35 @@ TEST_F (AppSettingsTest, PositionsWaitForASaveAndOutliveAnotherHostsWrite)
     EXPECT_EQ (readFile (file)["pos:/d/other.iso"], "5");
 }
 
-TEST_F (AppSettingsTest, DamagedFilesReadAsAbsentAndStayUntilAChange)
+/** What stands at a path: its type and, for a regular file, its bytes. */
+std::pair<std::filesystem::file_type, juce::String> whatIsAt (const juce::File& file)
+{
+    const auto type = std::filesystem::symlink_status (file.getFullPathName().toStdString()).type();
+    juce::MemoryBlock bytes;
+    if (type == std::filesystem::file_type::regular)
+        file.loadFileAsData (bytes);
+    return { type, bytes.toBase64Encoding() };
+}
+
+TEST_F (AppSettingsTest, AFileItCannotReadIsSetAsideByTheNextSaveAndTheUserTold)
 {
     const auto deep = juce::String::repeatedString ("<PROPERTIES>", 40000);
+    const auto overCap = settingsfile::write (
+        { { "favourites", juce::String::repeatedString ("/d/a.img\t0\tA\n", 400000) } });
 
     const struct
     {
         const char* name;
         std::function<bool()> make;
     } cases[] = {
+        { "over the cap", [&] { return file.replaceWithText (overCap); } },
+        { "binary", [this] { return writeInFormat (file, juce::PropertiesFile::storeAsBinary); } },
+        { "compressed", [this] { return writeInFormat (file, juce::PropertiesFile::storeAsCompressedBinary); } },
+        { "damaged XML", [this] { return file.replaceWithText (withPositions (3).dropLastCharacters (40)); } },
+        { "another program's text", [this] { return file.replaceWithText ("<not the settings>\x01\x02 {]"); } },
+        { "deep", [&] { return file.replaceWithText (deep); } },
         { "FIFO", [this] { return mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0; } },
         { "link to /dev/zero", [this] { return juce::File ("/dev/zero").createSymbolicLink (file, true); } },
-        { "deep", [&] { return file.replaceWithText (deep); } },
-        { "compressed", [this] { return writeInFormat (file, juce::PropertiesFile::storeAsCompressedBinary); } },
     };
 
     for (const auto& c : cases)
@@ -379,7 +474,7 @@ TEST_F (AppSettingsTest, DamagedFilesReadAsAbsentAndStayUntilAChange)
         folder.deleteRecursively();
         ASSERT_TRUE (folder.createDirectory());
         ASSERT_TRUE (c.make()) << c.name;
-        const auto before = std::filesystem::symlink_status (file.getFullPathName().toStdString()).type();
+        const auto before = whatIsAt (file);
 
         std::unique_ptr<AppSettings> settings;
         orvane::test::runOrGiveUp (
@@ -390,12 +485,234 @@ TEST_F (AppSettingsTest, DamagedFilesReadAsAbsentAndStayUntilAChange)
                 EXPECT_FALSE (settings->isFavourite ({ "/d/a.img", 0, "A" }));
             });
         EXPECT_EQ (settings->getLastFolder(), juce::File()) << c.name;
-        EXPECT_EQ (std::filesystem::symlink_status (file.getFullPathName().toStdString()).type(), before) << c.name;
+        EXPECT_EQ (whatIsAt (file), before) << c.name; // reading leaves it
+        EXPECT_EQ (settings->takeNotice(), "") << c.name;
+
+        settings->toggleFavourite ({ "/d/new.img", 0, "NEW" });
+        const auto keptAs = folder.getChildFile ("OrvanePlayer.settings.unreadable-1");
+        EXPECT_EQ (whatIsAt (keptAs), before) << c.name;
+        EXPECT_TRUE (orvane::isRegularFile (file) && ! file.isSymbolicLink()) << c.name;
+        EXPECT_EQ (readFile (file)["favourites"], "/d/new.img\t0\tNEW") << c.name;
+        EXPECT_EQ (settings->takeNotice(), "SETTINGS UNREADABLE: MOVED TO ORVANEPLAYER.SETTINGS.UNREADABLE-1")
+            << c.name;
+        EXPECT_EQ (settings->takeNotice(), "") << c.name; // told once
 
         settings->setLastFolder ("/disks");
-        EXPECT_TRUE (orvane::isRegularFile (file) && ! file.isSymbolicLink()) << c.name;
-        EXPECT_EQ (readFile (file)["lastFolder"], "/disks") << c.name;
+        EXPECT_EQ (readFile (file)["favourites"], "/d/new.img\t0\tNEW") << c.name;
+        EXPECT_EQ (whatIsAt (keptAs), before) << c.name;
     }
+}
+
+TEST_F (AppSettingsTest, ALinkToADamagedFileSetsAsideTheFileItLeadsTo)
+{
+    // The settings kept in a synced folder, linked from where they belong.
+    const auto synced = juce::File ("~/Synced");
+    const auto target = synced.getChildFile ("OrvanePlayer.settings");
+    ASSERT_TRUE (synced.createDirectory() && folder.createDirectory());
+    ASSERT_TRUE (target.replaceWithText ("<damaged"));
+    ASSERT_TRUE (target.createSymbolicLink (file, true));
+
+    AppSettings settings;
+    settings.toggleFavourite ({ "/d/new.img", 0, "NEW" });
+    EXPECT_EQ (synced.getChildFile ("OrvanePlayer.settings.unreadable-1").loadFileAsString(), "<damaged");
+    EXPECT_FALSE (folder.getChildFile ("OrvanePlayer.settings.unreadable-1").exists());
+    EXPECT_EQ (readFile (file)["favourites"], "/d/new.img\t0\tNEW");
+    synced.deleteRecursively();
+}
+
+TEST_F (AppSettingsTest, KeepsOnlyTheNewestFilesSetAside)
+{
+    for (int i = 1; i <= 5; ++i)
+    {
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (file.replaceWithText ("damaged " + juce::String (i)));
+        AppSettings settings;
+        settings.setLastFolder ("/disks");
+        EXPECT_EQ (settings.takeNotice(),
+                   "SETTINGS UNREADABLE: MOVED TO ORVANEPLAYER.SETTINGS.UNREADABLE-" + juce::String (i));
+    }
+
+    juce::StringArray kept;
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*.unreadable-*"))
+        kept.add (f.getFileName() + ": " + f.loadFileAsString());
+    kept.sort (false);
+    EXPECT_EQ (kept, juce::StringArray ({ "OrvanePlayer.settings.unreadable-3: damaged 3",
+                                          "OrvanePlayer.settings.unreadable-4: damaged 4",
+                                          "OrvanePlayer.settings.unreadable-5: damaged 5" }));
+}
+
+TEST_F (AppSettingsTest, BytesThatAreNotUtf8CostOnlyTheirOwnCharacters)
+{
+    // 500 favourites, one written by another tool in Latin-1.
+    juce::StringArray lines;
+    for (int i = 0; i < 500; ++i)
+        lines.add ("/disks/Disk " + juce::String (i) + ".img\t0\tDISK " + juce::String (i));
+    const auto text = settingsfile::write (
+                          { { "lastFolder", "/disks" }, { "favourites", lines.joinIntoString ("\n") } })
+                          .replace ("DISK 7&#10;", "KL@NGE&#10;");
+    juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto at = text.indexOf ("KL@NGE");
+    ASSERT_GT (at, 0);
+    static_cast<char*> (bytes.getData())[at + 2] = '\xC4'; // "KLÄNGE" in Latin-1
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    AppSettings settings;
+    EXPECT_EQ (settings.getLastFolder(), juce::File ("/disks"));
+    const auto favourites = settings.getFavourites();
+    ASSERT_EQ (favourites.size(), 500);
+    EXPECT_EQ (favourites[7].label, juce::String::fromUTF8 ("KL\xEF\xBF\xBDNGE"));
+    EXPECT_EQ (favourites[499].label, "DISK 499");
+
+    settings.toggleFavourite ({ "/disks/new.img", 0, "NEW" });
+    EXPECT_EQ (AppSettings().getFavourites().size(), 501);
+    EXPECT_FALSE (folder.getChildFile ("OrvanePlayer.settings.unreadable-1").exists());
+}
+
+TEST_F (AppSettingsTest, APositionSaveKeepsAFavouriteAnotherHostAddedSince)
+{
+    AppSettings settings;
+    settings.setLastFolder ("/d");
+    settings.setPosition ("/d/set.iso", 3);
+
+    AppSettings otherHost;
+    otherHost.toggleFavourite ({ "/d/theirs.img", 0, "THEIRS" });
+
+    settings.savePositions();
+    const auto values = readFile (file);
+    EXPECT_EQ (values["favourites"], "/d/theirs.img\t0\tTHEIRS");
+    EXPECT_EQ (values["pos:/d/set.iso"], "3");
+}
+
+TEST_F (AppSettingsTest, AChangeWaitsForTheLockAndGoesWithTheNextSave)
+{
+    AppSettings settings;
+    settings.setLastFolder ("/d");
+    const auto saved = file.loadFileAsString();
+    {
+        const orvane::platform::FileLock otherHost (file, 0);
+        ASSERT_TRUE (otherHost.isHeld());
+        settings.toggleFavourite ({ "/d/a.img", 0, "A" }); // gives up after the lock's wait
+        settings.setPosition ("/d/set.iso", 3);
+        settings.savePositions();
+        EXPECT_EQ (file.loadFileAsString(), saved);
+        EXPECT_TRUE (settings.isFavourite ({ "/d/a.img", 0, "" }));
+        EXPECT_TRUE (settings.lastSaveFailed());
+    }
+
+    settings.addRecent ({ "/d/b.img", 0, "B" });
+    EXPECT_FALSE (settings.lastSaveFailed());
+    const auto values = readFile (file);
+    EXPECT_EQ (values["favourites"], "/d/a.img\t0\tA");
+    EXPECT_EQ (values["recent"], "/d/b.img\t0\tB");
+    EXPECT_EQ (values["pos:/d/set.iso"], "3");
+}
+
+/** Two hosts at once: each routine runs in a process of its own, started by the test, and
+    waits for the other before its rounds. */
+constexpr int hostRounds = 50;
+
+void startTogether (const juce::String& name)
+{
+    juce::File ("~/ready-" + name).create();
+    for (int waited = 0; ! juce::File ("~/go").exists() && waited < 60000; waited += 2)
+        juce::Thread::sleep (2);
+}
+
+int addFavourites (const juce::String& name)
+{
+    AppSettings settings;
+    startTogether (name);
+    for (int i = 0; i < hostRounds; ++i)
+        settings.toggleFavourite ({ "/disks/" + name + "/" + juce::String (i) + ".img", 0, name });
+    return settings.lastSaveFailed() ? 1 : 0;
+}
+
+int savePositions (const juce::String& name)
+{
+    AppSettings settings;
+    startTogether (name);
+    for (int i = 0; i < hostRounds; ++i)
+    {
+        settings.setPosition ("/disks/" + name + "/" + juce::String (i) + ".iso", i);
+        settings.savePositions();
+    }
+    return settings.lastSaveFailed() ? 1 : 0;
+}
+
+const orvane::test::ChildRoutine addFavouritesRoutine ("addFavourites", addFavourites);
+const orvane::test::ChildRoutine savePositionsRoutine ("savePositions", savePositions);
+
+/** Runs the routines in processes of their own, all at once; false when one failed. */
+bool runAsHosts (const std::vector<std::pair<juce::String, juce::String>>& routines)
+{
+    bool ok = true;
+    std::vector<std::unique_ptr<juce::ChildProcess>> hosts;
+    for (const auto& [routine, name] : routines)
+    {
+        juce::File ("~/ready-" + name).deleteFile();
+        hosts.push_back (std::make_unique<juce::ChildProcess>());
+        ok = ok && orvane::test::ChildRoutine::start (*hosts.back(), routine, name);
+    }
+    const auto allReady = [&]
+    {
+        return std::all_of (routines.begin(), routines.end(),
+                            [] (const auto& r) { return juce::File ("~/ready-" + r.second).exists(); });
+    };
+    for (int waited = 0; ok && ! allReady() && waited < 60000; waited += 2)
+        juce::Thread::sleep (2);
+    juce::File ("~/go").create();
+
+    for (auto& host : hosts)
+    {
+        const bool finished = host->waitForProcessToFinish (120000);
+        ok = ok && finished && host->getExitCode() == 0;
+        if (! finished)
+            host->kill();
+        else if (host->getExitCode() != 0)
+            ADD_FAILURE() << host->readAllProcessOutput();
+    }
+    juce::File ("~/go").deleteFile();
+    return ok;
+}
+
+juce::StringArray favouritePaths()
+{
+    juce::StringArray result;
+    for (const auto& entry : AppSettings().getFavourites())
+        result.add (entry.path);
+    result.sort (false);
+    return result;
+}
+
+juce::StringArray expectedPaths (const juce::StringArray& names, const juce::String& extension)
+{
+    juce::StringArray result;
+    for (const auto& name : names)
+        for (int i = 0; i < hostRounds; ++i)
+            result.add ("/disks/" + name + "/" + juce::String (i) + extension);
+    result.sort (false);
+    return result;
+}
+
+TEST_F (AppSettingsTest, TwoHostsAddingFavouritesAtOnceKeepThemAll)
+{
+    ASSERT_TRUE (runAsHosts ({ { "addFavourites", "one" }, { "addFavourites", "two" } }));
+    const auto kept = favouritePaths();
+    EXPECT_EQ (kept.size(), 2 * hostRounds);
+    EXPECT_TRUE (kept == expectedPaths ({ "one", "two" }, ".img"));
+}
+
+TEST_F (AppSettingsTest, PositionSavesKeepFavouritesAnotherHostAddsMeanwhile)
+{
+    ASSERT_TRUE (runAsHosts ({ { "addFavourites", "favs" }, { "savePositions", "pos" } }));
+    const auto kept = favouritePaths();
+    EXPECT_EQ (kept.size(), hostRounds);
+    EXPECT_TRUE (kept == expectedPaths ({ "favs" }, ".img"));
+
+    AppSettings settings;
+    for (int i = 0; i < hostRounds; ++i)
+        EXPECT_EQ (settings.getPosition ("/disks/pos/" + juce::String (i) + ".iso"), i);
 }
 
 TEST_F (AppSettingsTest, RereadsTheFileOnlyWhenItChangedOnDisk)

@@ -22,10 +22,7 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes floppy (const std::string& patchName, const std::string& toneName)
 {
-    MemoryImageBuilder b;
-    b.tone (0).name (toneName).blocks (0, 0, 1).sine (64.0);
-    b.patch (0).name (patchName).mapA (0);
-    return b.build();
+    return orvane::test::namedFloppy ({ toneName }, { patchName });
 }
 
 /** No tone with samples: a system disk, which does not decode as a sound disk. */

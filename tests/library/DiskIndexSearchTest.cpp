@@ -105,3 +105,40 @@ TEST_F (DiskIndexSearch, StopsAfterTheVolumeThatReaches300)
 }
 
 } // namespace
+
+TEST_F (DiskIndexSearch, FoldsCaseAndNormalFormBeyondAscii)
+{
+    const auto utf8 = [] (const char* text) { return juce::String::fromUTF8 (text); };
+    orvane::IndexEntries entries;
+    // A file name as macOS keeps it, decomposed.
+    const auto klaenge = utf8 ("/d/Kla\u0308nge.hfe");
+    entries[klaenge] = { klaenge,
+                         1,
+                         1,
+                         { volume (0, utf8 ("Kla\u0308nge.hfe"), { utf8 ("Straße") },
+                                   { utf8 ("Χορωδία"), utf8 ("Ёлка") }) } };
+    entries["/d/c.img"] = { "/d/c.img", 1, 1, { volume (0, utf8 ("Chœur Crème.img"), {}, {}) } };
+    const auto index = load (entries);
+
+    struct Case
+    {
+        const char* query;
+        juce::StringArray names;
+    };
+    const Case cases[] = {
+        { "KLÄNGE", { utf8 ("Kla\u0308nge.hfe") } },
+        { "kla\u0308nge", { utf8 ("Kla\u0308nge.hfe") } },
+        { "KLANGE", {} },
+        { "STRASSE", { utf8 ("Straße") } },
+        { "ΧΟΡΩΔΊΑ", { utf8 ("Χορωδία") } },
+        { "ЁЛКА", { utf8 ("Ёлка") } },
+        { "CRE\u0300ME CHŒUR", { utf8 ("Chœur Crème.img") } },
+    };
+    for (const auto& c : cases)
+    {
+        juce::StringArray names;
+        for (const auto& hit : index->search (utf8 (c.query), ""))
+            names.add (hit.name);
+        EXPECT_EQ (names.joinIntoString ("|"), c.names.joinIntoString ("|")) << c.query;
+    }
+}

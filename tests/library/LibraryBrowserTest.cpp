@@ -23,14 +23,11 @@ namespace
 {
 Bytes floppy (const std::string& patchName)
 {
-    MemoryImageBuilder b;
-    b.tone (0).name ("TONE").blocks (0, 0, 1).sine (64.0);
-    b.patch (0).name (patchName).mapA (0);
-    return b.build();
+    return orvane::test::namedFloppy ({ "TONE" }, { patchName });
 }
 
 /** No tone with samples: does not decode as a sound disk. */
-Bytes systemDisk()
+Bytes soundlessDisk()
 {
     return MemoryImageBuilder().build();
 }
@@ -52,7 +49,7 @@ Bytes volumeImage()
 }
 
 /** areaCount areas "A<n>", ten to a volume "VOL <v>", all on one data block. */
-Bytes cdImage (int areaCount)
+Bytes cdOfAreas (int areaCount)
 {
     constexpr auto data = VolumeImageBuilder::firstDataSector;
     VolumeImageBuilder v;
@@ -127,7 +124,7 @@ protected:
         write ("DISKS/.x.img", floppy ("X"));
         write ("DISKS/SET.IMG", volumeImage());
         write ("DISKS/SET.ISO", volumeImage());
-        write ("DISKS/system.img", systemDisk());
+        write ("DISKS/system.img", soundlessDisk());
         write ("DISKS/garbage.img", Bytes (100, 0x55));
         write ("DISKS/track.hfe", Bytes (100, 0x55));
         write ("DISKS/notes.txt", Bytes (10, 0x41));
@@ -474,7 +471,7 @@ TEST_F (LibraryBrowser, ModeTransitions)
 
 TEST_F (LibraryBrowser, ReopeningAnImageRestoresItsLastAreaRowOnlyInsideTheRows)
 {
-    const auto cd = write ("DISKS/BIG.ISO", cdImage (300));
+    const auto cd = write ("DISKS/BIG.ISO", cdOfAreas (300));
     overlay->enterFolder (disks);
     overlay->openImage (cd);
     ASSERT_EQ (overlay->rows.size(), 331u); // the leave row, 30 headings, 300 areas
@@ -677,6 +674,22 @@ TEST_F (LibraryBrowser, FavouriteKeyOverAnUnwritableSettingsFolderKeepsTheFavour
     overlay->toggleFavourite();
     EXPECT_EQ (overlay->statusMessage, "REMOVED FROM FAVOURITES: B-FLOPPY.IMG");
     EXPECT_FALSE (overlay->favouriteKey.getToggleState());
+}
+
+TEST_F (LibraryBrowser, AnUnreadableSettingsFileIsSetAsideAndTheStatusLineSaysWhereOnce)
+{
+    writeFolder();
+    ASSERT_TRUE (settingsFolder.createDirectory());
+    ASSERT_TRUE (settingsFolder.getChildFile ("OrvanePlayer.settings").replaceWithText ("<damaged"));
+
+    overlay->showLibrary(); // stores the folder it enters
+    EXPECT_EQ (overlay->statusMessage, "SETTINGS UNREADABLE: MOVED TO ORVANEPLAYER.SETTINGS.UNREADABLE-1");
+    EXPECT_EQ (settingsFolder.getChildFile ("OrvanePlayer.settings.unreadable-1").loadFileAsString(), "<damaged");
+
+    overlay->enterFolder (disks);
+    overlay->browserList.setSelectedRow (rowOf (floppyB), false);
+    overlay->toggleFavourite();
+    EXPECT_EQ (overlay->statusMessage, "ADDED TO FAVOURITES: B-FLOPPY.IMG");
 }
 
 TEST_F (LibraryBrowser, FavouriteKeyAddsAtTheEndRemovesAndKeepsTheSelectionInsideTheRows)

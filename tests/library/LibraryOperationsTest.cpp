@@ -4,6 +4,7 @@
 #include "support/LibraryDisks.h"
 #include "support/MemoryImageBuilder.h"
 #include "support/MouseEvents.h"
+#include "support/VolumeImageBuilder.h"
 #include "ui/PanelRig.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,36 @@ TEST (LibraryOperations, LoadSetOfAnUnmodifiedMemoryLoadsAtOnce)
     EXPECT_EQ (r.processor.getPart (0).patch.load(), 2);
     EXPECT_FALSE (r.processor.isModified());
     EXPECT_TRUE (r.recentStartsWith (path));
+}
+
+// An area of an S-550 hard disk, ZIP or CD is built on a blank W-30 disk: the main LCD names
+// the S-550 all the same, and the memory holds the area as the DISK pane shows it.
+TEST (LibraryOperations, LoadSetOfAVolumeAreaNamesTheMachineItCameFrom)
+{
+    using orvane::test::VolumeImageBuilder;
+    VolumeImageBuilder volume;
+    volume.volumeName (0, "STRINGS").area (0, { "VIOLINS", "" });
+    volume.areaData (VolumeImageBuilder::firstDataSector, orvane::test::areaDataFromImage (sourceDisk()));
+
+    OperationsRig r;
+    r.library.enterFolder (r.disks.folder);
+    r.library.openImage (r.disks.write ("Strings.iso", volume.build()));
+    for (int row = 0; row < (int) r.library.rows.size(); ++row)
+        if (r.library.rows[(size_t) row].type == ui::LibraryPanel::RowType::area)
+            r.library.browserRowSelected (row);
+    ASSERT_EQ (r.library.diskName, "VIOLINS");
+
+    r.library.loadSetKey.onClick();
+
+    EXPECT_EQ (r.status(), "LOAD SET VIOLINS: COMPLETE");
+    EXPECT_EQ (r.processor.getDiskMachineType(), "S-550");
+    ASSERT_NE (r.processor.getMemory(), nullptr);
+    EXPECT_EQ (r.processor.getMemory()->image, r.library.diskBytes);
+
+    // A floppy shown after it is named by its own header again.
+    r.showDisk (sourceDisk(), "Strings.img");
+    r.library.loadSetKey.onClick();
+    EXPECT_EQ (r.processor.getDiskMachineType(), "W-30");
 }
 
 TEST (LibraryOperations, LoadSetOfADiskTheProcessorRefusesSaysSoAndAddsNothingToRecent)

@@ -426,6 +426,49 @@ TEST (LibraryPanes, ShowingTheLibraryAuditionsTheDiskItShows)
     EXPECT_FALSE (lib.auditionKey.getToggleState());
 }
 
+// The status line's hint says at every step whether the keyboard plays the disk, from the first
+// disk shown with AUDITION on.
+TEST (LibraryPanes, TheHintFollowsTheAuditionAtEveryStep)
+{
+    PanesRig r;
+    auto& lib = r.library;
+    const juce::String auditionPatch = "AUDITION: THE KEYBOARD PLAYS THE SELECTED DISK PATCH (NOT LOADED)";
+    const juce::String auditionTone = "AUDITION: THE KEYBOARD PLAYS THE SELECTED DISK TONE (NOT LOADED)";
+    const juce::String pickTone = "PICK A DISK TONE AND A MEMORY TONE, THEN TONE > A OR TONE > B";
+    const auto hintShown = [&lib]
+    {
+        PanelRig::rendersAfterPaint (lib.statusLcd);
+        return LcdTextReader (lib.statusLcd.getCanvas()).readRow (2, 11);
+    };
+
+    const struct
+    {
+        const char* step;
+        std::function<void()> run;
+        juce::String hint;
+    } steps[] = {
+        { "the first disk shown", [&r] { r.showDisk (paneDisk()); }, auditionPatch },
+        { "another patch picked", [&r] { r.selectDiskRow (2); }, auditionPatch },
+        { "tone view", [&lib] { lib.setShowTones (true); }, auditionTone },
+        { "AUDITION off", [&lib] { lib.auditionKey.onClick(); }, pickTone },
+        { "AUDITION on", [&lib] { lib.auditionKey.onClick(); }, auditionTone },
+        { "closed and shown again",
+          [&lib]
+          {
+              lib.closeLibrary();
+              lib.showLibrary();
+          },
+          auditionTone },
+        { "another disk shown", [&r] { r.showDisk (paneDisk (64.0), "OTHER.OUT"); }, auditionTone },
+    };
+    for (const auto& s : steps)
+    {
+        s.run();
+        EXPECT_EQ (hintShown(), s.hint) << s.step;
+        EXPECT_EQ (lib.getHint(), s.hint) << s.step;
+    }
+}
+
 /** Plays one note on the main engine directly, as the audio thread would had it rendered it. */
 void playOnMainEngine (OrvanePlayerProcessor& p)
 {

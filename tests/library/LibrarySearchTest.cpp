@@ -10,27 +10,16 @@
 
 #include <gtest/gtest.h>
 
-using orvane::test::MemoryImageBuilder;
+using orvane::test::namedFloppy;
 using orvane::test::PanelRig;
 using orvane::test::pumpMessagesUntil;
 using orvane::test::VolumeImageBuilder;
 using Bytes = std::vector<uint8_t>;
-using Mode = ui::LibraryPanel::Mode;
+using BrowserMode = ui::LibraryPanel::Mode;
 using RowType = ui::LibraryPanel::RowType;
 
 namespace
 {
-/** A floppy whose tones and patches carry the given names, in slot order. */
-Bytes namedFloppy (const std::vector<std::string>& tones, const std::vector<std::string>& patches = {})
-{
-    MemoryImageBuilder b;
-    for (int t = 0; t < (int) tones.size(); ++t)
-        b.tone (t).name (tones[(size_t) t]).blocks (0, t, 1).sine (64.0);
-    for (int p = 0; p < (int) patches.size(); ++p)
-        b.patch (p).name (patches[(size_t) p]).mapA (0);
-    return b.build();
-}
-
 /** areaCount areas "A<n>" in one volume, all on one decodable data block: scanning it
     decodes every area. */
 Bytes manyAreas (int areaCount)
@@ -129,7 +118,7 @@ protected:
 
     bool showsIndexing() const
     {
-        return overlay->mode == Mode::search
+        return overlay->mode == BrowserMode::search
                && (overlay->rows.back().text == "INDEXING DISKS..." || overlay->rows.back().text == readingText);
     }
 
@@ -177,11 +166,11 @@ TEST_F (LibrarySearch, TypedQuerySearchesAfterTheCountdownAndShowsTheHitsUnderTh
     for (int tick = 0; tick < 2; ++tick)
     {
         overlay->timerCallback();
-        EXPECT_EQ (overlay->mode, Mode::folder) << "tick " << tick;
+        EXPECT_EQ (overlay->mode, BrowserMode::folder) << "tick " << tick;
         EXPECT_FALSE (overlay->diskIndex->isScanning()) << "tick " << tick;
     }
     overlay->timerCallback();
-    EXPECT_EQ (overlay->mode, Mode::search);
+    EXPECT_EQ (overlay->mode, BrowserMode::search);
     EXPECT_EQ (overlay->searchText, "Violin");
     EXPECT_EQ (texts(), lines ({ "../ (BACK)", "INDEXING DISKS..." }));
     EXPECT_EQ (overlay->rows[1].type, RowType::message);
@@ -314,7 +303,7 @@ TEST_F (LibrarySearch, QueryDuringAScanOfAnotherFolderScansThisOneAndAFreshIndex
 
     // Blanks only: back to the folder.
     search ("   ");
-    EXPECT_EQ (overlay->mode, Mode::folder);
+    EXPECT_EQ (overlay->mode, BrowserMode::folder);
     EXPECT_EQ (overlay->searchText, "");
     EXPECT_EQ (overlay->rows[0].text, "../");
 }

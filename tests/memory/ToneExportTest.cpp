@@ -12,6 +12,8 @@
 #include <vector>
 
 #if JUCE_LINUX
+ #include "support/FileSizeLimit.h"
+
  #include <sys/mount.h>
 #endif
 
@@ -312,7 +314,9 @@ TEST_F (ToneExport, ExportAllNamesFilesByNumberAndSkipsOnlyTrueSubTones)
     builder.tone (12).rateByte (2); // invalid: not present
     const auto memory = decode (builder);
 
-    EXPECT_EQ (4, orvane::exportAllTones (*memory, folder));
+    const auto result = orvane::exportAllTones (*memory, folder);
+    EXPECT_EQ (4, result.written);
+    EXPECT_EQ (4, result.asked);
     EXPECT_EQ (juce::StringArray ({ "01 ABD.wav", "03 OWN.wav", "04 ORPHAN.wav", "12 untitled.wav" }), fileNames());
 }
 
@@ -323,7 +327,7 @@ TEST_F (ToneExport, ExportAllCreatesAMissingFolder)
     const auto memory = decode (builder);
     const auto nested = folder.getChildFile ("new");
 
-    EXPECT_EQ (1, orvane::exportAllTones (*memory, nested));
+    EXPECT_EQ (1, orvane::exportAllTones (*memory, nested).written);
     EXPECT_TRUE (nested.getChildFile ("01 PIANO.wav").existsAsFile());
 }
 
@@ -361,31 +365,20 @@ TEST_F (ToneExport, FailedExportKeepsTheEarlierFile)
 }
 
 #if JUCE_LINUX
-TEST (ToneExportOnAFullDisk, CountsOnlyCompleteFilesAndKeepsTheEarlierExportWhole)
+/** Two short tones, one of two blocks (a file of about 48 KB), one short tone more. */
+MemoryImageBuilder shortShortLongShort()
 {
-    SmallFileSystem disk ("64k");
-    if (! disk.mounted)
-        GTEST_SKIP() << "mounting a small tmpfs is not permitted here";
-    const auto folder = disk.folder.getChildFile ("DISK");
+    MemoryImageBuilder b;
+    b.tone (0).points (0, 999, 0).sine (32.0);
+    b.tone (1).blocks (0, 1, 1).points (0, 999, 0).sine (50.0);
+    b.tone (2).blocks (0, 2, 2).points (0, 2 * MemoryImageBuilder::samplesPerBlock - 1, 0).sine (40.0);
+    b.tone (3).blocks (0, 4, 1).points (0, 999, 0).sine (64.0);
+    return b;
+}
 
-    // A block of samples makes a file of about 24 KB: 64 KB holds two of them, not four.
-    MemoryImageBuilder first;
-    first.tone (0).sine (64.0);
-    ASSERT_EQ (1, orvane::exportAllTones (*decode (first), folder));
-    const auto earlierFile = folder.getChildFile ("01 TONE0.wav");
-    juce::MemoryBlock earlier;
-    ASSERT_TRUE (earlierFile.loadFileAsData (earlier));
-
-    MemoryImageBuilder second;
-    second.tone (0).blocks (0, 0, 2).points (0, 2 * MemoryImageBuilder::samplesPerBlock - 1, 0).sine (32.0);
-    second.tone (1).blocks (0, 2, 1).sine (50.0);
-    second.tone (2).blocks (0, 3, 1).sine (40.0);
-    EXPECT_EQ (1, orvane::exportAllTones (*decode (second), folder));
-
-    juce::MemoryBlock kept;
-    ASSERT_TRUE (earlierFile.loadFileAsData (kept));
-    EXPECT_EQ (earlier, kept) << "the earlier export was replaced by a cut one";
-
+/** The files in the folder, each checked to be whole. */
+juce::StringArray wholeFilesIn (const juce::File& folder)
+{
     juce::StringArray names;
     for (const auto& f : folder.findChildFiles (juce::File::findFiles, false))
     {
@@ -393,6 +386,46 @@ TEST (ToneExportOnAFullDisk, CountsOnlyCompleteFilesAndKeepsTheEarlierExportWhol
         EXPECT_TRUE (headerMatchesFile (f)) << f.getFileName() << " holds " << f.getSize() << " bytes";
     }
     names.sort (false);
-    EXPECT_EQ (juce::StringArray ({ "01 TONE0.wav", "02 TONE1.wav" }), names) << "no temporary files left behind";
+    return names;
+}
+
+TEST (ToneExportOnAFullDisk, StopsAtTheFirstFileThatDoesNotFitAndKeepsEveryOtherFileWhole)
+{
+    SmallFileSystem disk ("64k");
+    if (! disk.mounted)
+        GTEST_SKIP() << "mounting a small tmpfs is not permitted here";
+    const auto folder = disk.folder.getChildFile ("DISK");
+
+    // An earlier export's file of one block (about 24 KB) leaves no room for the long tone.
+    MemoryImageBuilder first;
+    first.tone (2).sine (64.0);
+    ASSERT_EQ (1, orvane::exportAllTones (*decode (first), folder).written);
+    const auto earlierFile = folder.getChildFile ("03 TONE2.wav");
+    juce::MemoryBlock earlier;
+    ASSERT_TRUE (earlierFile.loadFileAsData (earlier));
+
+    const auto result = orvane::exportAllTones (*decode (shortShortLongShort()), folder);
+    EXPECT_EQ (2, result.written);
+    EXPECT_EQ (4, result.asked);
+    EXPECT_TRUE (result.diskFull);
+
+    juce::MemoryBlock kept;
+    ASSERT_TRUE (earlierFile.loadFileAsData (kept));
+    EXPECT_EQ (earlier, kept) << "the earlier export was replaced by a cut one";
+    EXPECT_EQ (juce::StringArray ({ "01 TONE0.wav", "02 TONE1.wav", "03 TONE2.wav" }), wholeFilesIn (folder))
+        << "no temporary or partial file left behind";
+}
+
+// A write refused on a disk with room to spare: the same stop, for another reason.
+TEST_F (ToneExport, StopsAtTheFirstFileThatCannotBeWritten)
+{
+    const orvane::test::FileSizeLimit limit (32 * 1024);
+    ASSERT_TRUE (limit.set());
+
+    const auto result = orvane::exportAllTones (*decode (shortShortLongShort()), folder);
+    EXPECT_EQ (2, result.written);
+    EXPECT_EQ (4, result.asked);
+    EXPECT_FALSE (result.diskFull);
+    EXPECT_EQ (juce::StringArray ({ "01 TONE0.wav", "02 TONE1.wav" }), wholeFilesIn (folder));
 }
 #endif

@@ -8,7 +8,7 @@ namespace
 {
 TEST (FileLock, KeepsASecondHolderOutUntilReleasedAndGivesUpInTime)
 {
-    const auto target = juce::File ("~/locked.settings");
+    const auto target = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("locked.settings");
     auto first = std::make_unique<orvane::platform::FileLock> (target, 0);
     ASSERT_TRUE (first->isHeld());
     EXPECT_TRUE (target.getSiblingFile ("locked.settings.lock").existsAsFile());
@@ -25,6 +25,7 @@ TEST (FileLock, KeepsASecondHolderOutUntilReleasedAndGivesUpInTime)
 
 TEST (FileLock, IsNotHeldWhereNoLockFileCanBeMade)
 {
-    EXPECT_FALSE (orvane::platform::FileLock (juce::File ("~/no-such-folder/x.settings"), 0).isHeld());
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    EXPECT_FALSE (orvane::platform::FileLock (home.getChildFile ("no-such-folder/x.settings"), 0).isHeld());
 }
 } // namespace

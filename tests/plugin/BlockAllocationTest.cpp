@@ -1,7 +1,8 @@
 // processBlock must not allocate: this binary counts every allocation made on the thread that
 // renders, while it renders. The framework's MIDI messages take their bytes from malloc, and
 // operator new comes down to malloc too, so counting malloc counts both. Sanitizers bring their
-// own malloc, which this counting would bypass: there the test does not run.
+// own malloc, which this counting would bypass: the binary is built where the C library's
+// malloc is the one in use (tests/CMakeLists.txt), and there every test must count.
 
 #include "plugin/ProcessorHarness.h"
 #include "support/MemoryImageBuilder.h"
@@ -10,16 +11,7 @@
 
 #include <atomic>
 #include <cstddef>
-
-#if defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  #define ORVANE_SANITIZED_MALLOC 1
- #endif
-#endif
-#if JUCE_LINUX && ! defined(ORVANE_SANITIZED_MALLOC) && ! defined(__SANITIZE_ADDRESS__) \
-    && ! defined(__SANITIZE_THREAD__)
- #define ORVANE_COUNTS_ALLOCATIONS 1
-#endif
+#include <cstdlib>
 
 namespace
 {
@@ -27,7 +19,6 @@ thread_local bool countingThisThread = false;
 std::atomic<int> allocations { 0 };
 } // namespace
 
-#if ORVANE_COUNTS_ALLOCATIONS
 namespace
 {
 void countAllocation() noexcept
@@ -61,7 +52,6 @@ extern "C"
         return __libc_realloc (p, size);
     }
 }
-#endif
 
 namespace
 {
@@ -74,9 +64,14 @@ class BlockAllocation : public ::testing::Test
 protected:
     void SetUp() override
     {
-#if ! ORVANE_COUNTS_ALLOCATIONS
-        GTEST_SKIP() << "allocations are counted in the plain build only";
-#endif
+        // Through a volatile pointer, which the compiler cannot see through to leave the call out.
+        void* (*volatile allocate) (std::size_t) = std::malloc;
+        countingThisThread = true;
+        allocations = 0;
+        std::free (allocate (16));
+        countingThisThread = false;
+        ASSERT_EQ (allocations.load(), 1) << "this binary must count every allocation";
+
         MemoryImageBuilder b;
         b.tone (0).blocks (0, 0, 1).sine (64.0);
         b.patch (0).name ("ONE").mapA (0);
@@ -95,10 +90,7 @@ protected:
         return allocations.load();
     }
 
-    int notesPlayed() const
-    {
-        return h.processor.mainEngine.lastNote.counter.load() - notesBefore;
-    }
+    int notesPlayed() const { return h.processor.mainEngine.lastNote.counter.load() - notesBefore; }
 
     ProcessorHarness h;
     int notesBefore = 0;

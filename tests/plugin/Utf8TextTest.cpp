@@ -32,3 +32,30 @@ TEST (Utf8Text, TakesOnlyTheShortestFormOfEachCharacter)
     for (const auto& c : cases)
         EXPECT_EQ (orvane::isWellFormedUtf8 (c.bytes.data(), c.bytes.size()), c.wellFormed) << c.name;
 }
+
+TEST (Utf8Text, ReplacesEachBrokenPieceWithOneReplacementCharacter)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::string appended;
+    } cases[] = {
+        { "well-formed, NUL kept", std::string ("a\0\xC3\xA9", 4), std::string ("a\0\xC3\xA9", 4) },
+        { "a Latin-1 letter", "Kl\xE4nge", "Kl\xEF\xBF\xBDnge" },
+        { "a character cut by an ASCII byte",
+          "\xE2\x82"
+          "a",
+          "\xEF\xBF\xBD"
+          "a" },
+        { "a character cut at the end", "a\xF0\x9F\x8E", "a\xEF\xBF\xBD" },
+        { "an overlong form, byte by byte", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD" },
+        { "a surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" },
+    };
+    for (const auto& c : cases)
+    {
+        std::string out ("x");
+        orvane::appendWellFormedUtf8 (out, c.bytes.data(), c.bytes.size());
+        EXPECT_EQ (out, "x" + c.appended) << c.name;
+    }
+}

@@ -140,6 +140,15 @@ HfeBuilder HfeBuilder::fromImage (const std::vector<uint8_t>& image, const std::
     return builder;
 }
 
+HfeBuilder& HfeBuilder::standardSize()
+{
+    for (auto& track : tracks)
+        for (auto& cells : track.cells)
+            if (cells.size() < standardSideCells)
+                MfmWriter (cells).fill (static_cast<int> ((standardSideCells - cells.size()) / 16), gapByte);
+    return *this;
+}
+
 std::vector<uint8_t> HfeBuilder::build() const
 {
     const auto listBlocks = (tracks.size() * 4 + blockSize - 1) / blockSize;

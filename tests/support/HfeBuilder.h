@@ -52,6 +52,11 @@ public:
     static HfeBuilder fromImage (const std::vector<uint8_t>& image,
                                  const std::function<bool (int sectorIndex)>& keep = {});
 
+    /** Cells a side holds at 300 rpm and 250 kbit/s: a 720K disk as disk tools write it. */
+    static constexpr std::size_t standardSideCells = 100000;
+    /** Fills every side with gap up to standardSideCells: with 80 tracks, a 2 MB file. */
+    HfeBuilder& standardSize();
+
     std::vector<uint8_t> build() const;
 
     std::vector<HfeTrack> tracks;

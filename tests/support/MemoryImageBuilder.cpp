@@ -612,4 +612,14 @@ std::vector<float> MemoryImageBuilder::rampValues (int count, float from, float 
     return values;
 }
 
+std::vector<uint8_t> namedFloppy (const std::vector<std::string>& tones, const std::vector<std::string>& patches)
+{
+    MemoryImageBuilder b;
+    for (int t = 0; t < (int) tones.size(); ++t)
+        b.tone (t).name (tones[(size_t) t]).blocks (0, t, 1).sine (64.0);
+    for (int p = 0; p < (int) patches.size(); ++p)
+        b.patch (p).name (patches[(size_t) p]).mapA (0);
+    return b.build();
+}
+
 } // namespace orvane::test

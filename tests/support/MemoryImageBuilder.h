@@ -189,4 +189,8 @@ private:
     std::bitset<96> tonesWritten; // RAM tones 0..31, then ROM tones
 };
 
+/** A floppy whose tones and patches carry the given names, in slot order: tone n plays a sine
+    from block n of bank A, every patch plays tone 1. */
+std::vector<uint8_t> namedFloppy (const std::vector<std::string>& tones, const std::vector<std::string>& patches = {});
+
 } // namespace orvane::test

@@ -3,6 +3,11 @@
 #include "memory/SoundMemory.h"
 #include "support/MemoryImageBuilder.h"
 
+#if JUCE_LINUX
+ #include "support/FileSizeLimit.h"
+ #include "support/SmallTmpfs.h"
+#endif
+
 #include <gtest/gtest.h>
 
 namespace juce
@@ -44,6 +49,22 @@ protected:
             names.add (f.getFileName());
         names.sort (false);
         return names;
+    }
+
+    /** A short tone, a long one (a file of about 48 KB) and another short one, exported into DISK01. */
+    void loadShortLongShort()
+    {
+        MemoryImageBuilder b;
+        b.tone (0).points (0, 999, 0).sine (32.0);
+        b.tone (1).blocks (0, 1, 2).points (0, 2 * MemoryImageBuilder::samplesPerBlock - 1, 0).sine (40.0);
+        b.tone (2).blocks (0, 3, 1).points (0, 999, 0).sine (64.0);
+        load (b, "DISK01.img");
+    }
+
+    juce::String stoppedBox (const char* reason) const
+    {
+        return "Export stopped|1 of 3 tones written to\n" + chosen.getChildFile ("DISK01").getFullPathName()
+               + juce::String (juce::CharPointer_UTF8 ("\n\xe2\x80\x94 ")) + reason;
     }
 
     PanelRig rig;
@@ -154,5 +175,35 @@ TEST_F (ExportFlow, LinksInTheChosenFolderAreReplacedNeverFollowed)
     EXPECT_EQ (outsideFile.loadFileAsString(), "kept");
     EXPECT_FALSE (own.getChildFile ("01 TONE0.wav").isSymbolicLink());
     elsewhere.deleteRecursively();
+}
+#endif
+
+#if JUCE_LINUX
+// A write refused with room to spare on the disk (here: a file-size limit) stops the export too.
+TEST_F (ExportFlow, AnExportThatStopsShortSaysHowFarItGot)
+{
+    loadShortLongShort();
+    {
+        const orvane::test::FileSizeLimit limit (32 * 1024);
+        ASSERT_TRUE (limit.set());
+        rig.panel.exportTonesTo (chosen);
+    }
+
+    EXPECT_EQ (boxes, juce::StringArray (stoppedBox ("a file could not be written")));
+    EXPECT_EQ (namesIn (chosen.getChildFile ("DISK01")), juce::StringArray ("01 TONE0.wav"));
+}
+
+TEST_F (ExportFlow, AnExportThatFillsTheDiskSaysSo)
+{
+    const orvane::test::SmallTmpfs disk (chosen, 64);
+    if (! disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    ASSERT_TRUE (disk.leaveFree (16 * 1024));
+    loadShortLongShort();
+
+    rig.panel.exportTonesTo (chosen);
+
+    EXPECT_EQ (boxes, juce::StringArray (stoppedBox ("the disk is full")));
+    EXPECT_EQ (namesIn (chosen.getChildFile ("DISK01")), juce::StringArray ("01 TONE0.wav"));
 }
 #endif

@@ -4,9 +4,12 @@
 #include "plugin/ProcessorHarness.h"
 #include "support/LcdTextReader.h"
 #include "support/MemoryImageBuilder.h"
+#include "ui/LcdText.h"
 #include "ui/OrvanePanel.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using orvane::test::MemoryImageBuilder;
 
@@ -215,7 +218,7 @@ TEST (MainLcd, SummaryLineTakesTheFirstTextThatApplies)
         int romKeys; // layer A keys 12.. mapped to ROM tone 32, the rest to present tone 0
         juce::String summary;
     } cases[] = {
-        { "a status shows above instead", "Bad.img: Mixed case", "MEMO", 0, "LABEL MEMO" },
+        { "a status no longer over the details", "Bad.img: Mixed case", "MEMO", 0, "Bad.img: Mixed case" },
         { "memo", "", "MY MEMO", 0, "LABEL MY MEMO" },
         { "patch count", "", "", 0, "2 PATCHES ON DISK" },
         { "rom only", "", "", 109, "ROM TONES ONLY: NOT ON DISK, SILENT" },
@@ -340,7 +343,9 @@ TEST (MainLcd, TopLineNamesTheDiskAsItWasLoadedAlsoAfterARestore)
     }
 }
 
-TEST (MainLcd, AFailedLoadShowsItsWholeReasonInBothModes)
+// The reason covers the title and MODE lines until the musician moves on, or for a few seconds;
+// in Single mode the summary line keeps its first words until the next load.
+TEST (MainLcd, AFailedLoadShowsItsWholeReasonInBothModesThenGivesWay)
 {
     juce::TemporaryFile folder;
     ASSERT_TRUE (folder.getFile().createDirectory().wasOk());
@@ -348,26 +353,66 @@ TEST (MainLcd, AFailedLoadShowsItsWholeReasonInBothModes)
     ASSERT_TRUE (garbage.replaceWithData (std::vector<char> (12345, 'x').data(), 12345));
     const juce::String reason = "garbage.img: Unrecognised image size (12345 bytes). Expected a 720K floppy image.";
 
-    for (const bool multi : { false, true })
+    using Rig = orvane::test::PanelRig;
+    const struct
     {
-        SCOPED_TRACE (multi ? "multi" : "single");
-        orvane::test::PanelRig rig;
+        const char* name;
+        bool multi;
+        std::function<void (Rig&)> moveOn;
+    } cases[] = {
+        { "next patch", false, [] (Rig& rig) { rig.setParameter ("patch", 2.0f); } },
+        { "next program", false, [] (Rig& rig) { rig.h.processor.setCurrentProgram (1); } },
+        { "to Multi mode", false, [] (Rig& rig) { rig.setParameter ("mode", 1.0f); } },
+        { "to Single mode", true, [] (Rig& rig) { rig.setParameter ("mode", 0.0f); } },
+        { "next part", true, [] (Rig& rig) { rig.h.processor.setSelectedPart (1); } },
+        { "a few seconds (single)", false,
+          [] (Rig& rig)
+          {
+              for (int i = 0; i < OrvanePanel::statusCoverTicks - 1; ++i)
+                  rig.tick();
+              EXPECT_TRUE (rig.panel.statusCoversDetails()) << "not before its time";
+          } },
+        { "a few seconds (multi)", true,
+          [] (Rig& rig)
+          {
+              for (int i = 0; i < OrvanePanel::statusCoverTicks - 1; ++i)
+                  rig.tick();
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Rig rig;
         rig.install (oneToneDisk().build());
-        rig.setParameter ("mode", multi ? 1.0f : 0.0f);
+        rig.setParameter ("mode", c.multi ? 1.0f : 0.0f);
         rig.tick();
 
         rig.panel.filesDropped ({ garbage.getFullPathName() }, 10, 10);
         rig.deliverChanges();
-        orvane::test::PanelRig::rendersAfterPaint (rig.panel.mainLcd);
-        const LcdTextReader reader (rig.panel.mainLcd.getCanvas());
+        Rig::rendersAfterPaint (rig.panel.mainLcd);
+        {
+            const LcdTextReader reader (rig.panel.mainLcd.getCanvas());
+            ASSERT_EQ (rig.h.processor.getStatus(), reason);
+            EXPECT_EQ (reader.readRow (2, 14) + " " + reader.readRow (2, 23) + " " + reader.readRow (2, 32), reason);
+            EXPECT_EQ (reader.read (2, 2, 4), "DISK") << "the memory that plays is still named";
+            if (c.multi)
+                EXPECT_EQ (reader.read (62, 44, 1), "B") << "the part table stays";
+            else
+                EXPECT_EQ (reader.readRow (2, 44), "1 PATCHES ON DISK") << "the summary is its own meanwhile";
+        }
 
-        ASSERT_EQ (rig.h.processor.getStatus(), reason);
-        EXPECT_EQ (reader.readRow (2, 14) + " " + reader.readRow (2, 23) + " " + reader.readRow (2, 32), reason);
-        EXPECT_EQ (reader.read (2, 2, 4), "DISK") << "the memory that plays is still named";
-        if (multi)
-            EXPECT_EQ (reader.read (62, 44, 1), "B") << "the part table stays";
-        else
-            EXPECT_EQ (reader.readRow (2, 44), "1 PATCHES ON DISK") << "the summary is its own again";
+        c.moveOn (rig);
+        rig.deliverChanges();
+        rig.tick();
+        Rig::rendersAfterPaint (rig.panel.mainLcd);
+        const LcdTextReader reader (rig.panel.mainLcd.getCanvas());
+        EXPECT_EQ (LcdTextReader (rig.panel.mainLcd.getCanvas(), true, 2).read (2, 14, 1), "P");
+        EXPECT_EQ (reader.read (2, 31, 5), "MODE:");
+        if (! rig.h.processor.isMultiMode())
+        {
+            EXPECT_EQ (reader.readRow (2, 44), ui::firstChars (reason, 39));
+        }
     }
     folder.getFile().deleteRecursively();
 }

@@ -35,7 +35,7 @@ struct PanelControlsRig
     OrvanePanel panel { h.processor };
 };
 
-MemoryImageBuilder oneToneDisk()
+MemoryImageBuilder namelessOneToneDisk()
 {
     MemoryImageBuilder b;
     b.tone (0);
@@ -88,7 +88,7 @@ TEST (PanelControls, EachKeycapWritesItsParameterAndTheLedsFollow)
     };
 
     PanelControlsRig rig;
-    rig.install (oneToneDisk());
+    rig.install (namelessOneToneDisk());
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -101,7 +101,7 @@ TEST (PanelControls, EachKeycapWritesItsParameterAndTheLedsFollow)
 
 TEST (PanelControls, OverlayAndPartSetKeys)
 {
-    auto disk = oneToneDisk();
+    auto disk = namelessOneToneDisk();
     disk.part (0, 3, 0, 127);
 
     PanelControlsRig rig;
@@ -138,7 +138,7 @@ TEST (PanelControls, DiskPartsNeedsMultiAndAMemoryExportAMemory)
         SCOPED_TRACE (juce::String (c.multi ? "multi" : "single") + (c.memory ? " memory" : ""));
         PanelControlsRig rig;
         if (c.memory)
-            rig.install (oneToneDisk());
+            rig.install (namelessOneToneDisk());
         rig.panel.setPlayMode (c.multi ? 1 : 0);
 
         EXPECT_EQ (rig.panel.diskPartsKey.isEnabled(), c.diskParts);
@@ -164,7 +164,7 @@ TEST (PanelControls, UnknownParameterIdsStillRefreshTheControls)
 TEST (PanelControls, PlayModeSwitchResyncsAtOnce)
 {
     PanelControlsRig rig;
-    rig.install (oneToneDisk());
+    rig.install (namelessOneToneDisk());
     rig.h.processor.setPartChannel (2, 4);
     rig.h.processor.setSelectedPart (2);
 
@@ -289,7 +289,7 @@ TEST (PanelControls, StepToneWalksToTheNextSelectableTone)
 TEST (PanelControls, SelectPatchPicksThePartPatchInMultiMode)
 {
     PanelControlsRig rig;
-    rig.install (oneToneDisk());
+    rig.install (namelessOneToneDisk());
     rig.h.setParameter ("patch", 1.0f);
     rig.h.processor.setSelectedPart (3);
 
@@ -307,7 +307,7 @@ TEST (PanelControls, SelectPatchPicksThePartPatchInMultiMode)
 TEST (PanelControls, AKnobMoveRefreshesTheMainLcd)
 {
     PanelControlsRig rig;
-    rig.install (oneToneDisk());
+    rig.install (namelessOneToneDisk());
 
     auto voicesBadge = [&rig]
     {
@@ -365,7 +365,7 @@ TEST (PanelControls, DroppedFilesGoToTheLibraryOrTheProcessor)
 
     // A floppy installs directly.
     const juce::TemporaryFile floppy (".img");
-    drop (writeFile (floppy, oneToneDisk().build()));
+    drop (writeFile (floppy, namelessOneToneDisk().build()));
     ASSERT_NE (rig.h.processor.getMemory(), nullptr);
     EXPECT_EQ (rig.h.processor.getStatus(), "");
 

@@ -7,7 +7,7 @@
 #include <future>
 
 using orvane::ManifestFetch;
-using Mode = LoopbackHttpServer::Mode;
+using ServerMode = LoopbackHttpServer::Mode;
 
 namespace
 {
@@ -42,7 +42,7 @@ juce::MemoryBlock bytesOf (const juce::String& text)
 
 TEST (ManifestFetch, ReadsTheManifestObject)
 {
-    LoopbackHttpServer server (Mode::canned, 200,
+    LoopbackHttpServer server (ServerMode::canned, 200,
                                R"({"version":"0.3.1","url":"https://a.example/d","notes":"Fixes","size":9})");
     ManifestFetch fetch;
     const auto manifest = fetch.run (server.url());
@@ -70,7 +70,7 @@ TEST (ManifestFetch, FailuresGiveNoManifest)
                            Case { "exponent", 200, R"({"version":"0.3.1","size":1e999999999999})" },
                            Case { "deep", 200, "{\"a\":" + juce::String::repeatedString ("[", 5000) } })
     {
-        LoopbackHttpServer server (Mode::canned, c.status, c.body);
+        LoopbackHttpServer server (ServerMode::canned, c.status, c.body);
         ManifestFetch fetch;
         EXPECT_FALSE (fetch.run (server.url()).ok) << c.name;
     }
@@ -81,7 +81,7 @@ TEST (ManifestFetch, FailuresGiveNoManifest)
 
 TEST (ManifestFetch, RefusesRedirects)
 {
-    LoopbackHttpServer server (Mode::redirect, 200, R"({"version":"0.3.1"})");
+    LoopbackHttpServer server (ServerMode::redirect, 200, R"({"version":"0.3.1"})");
     ManifestFetch fetch;
     EXPECT_FALSE (fetch.run (server.url()).ok);
     EXPECT_EQ (server.requests(), 1) << "the redirect is not followed";
@@ -89,7 +89,7 @@ TEST (ManifestFetch, RefusesRedirects)
 
 TEST (ManifestFetch, StopsReadingAt16KiB)
 {
-    LoopbackHttpServer server (Mode::endless, 200, juce::String::repeatedString ("{\"notes\":\"", 100));
+    LoopbackHttpServer server (ServerMode::endless, 200, juce::String::repeatedString ("{\"notes\":\"", 100));
     ManifestFetch fetch;
     const auto body = downloadBounded (fetch, server.url());
 
@@ -104,10 +104,11 @@ TEST (ManifestFetch, SlowOrSilentServersEndByTheBudget)
     // handshake within the 8 s connection time-out: only the budget ends them.
     struct Case
     {
-        Mode mode;
+        ServerMode mode;
         bool https;
     };
-    for (const auto c : { Case { Mode::trickle, false }, Case { Mode::silent, false }, Case { Mode::silent, true } })
+    for (const auto c :
+         { Case { ServerMode::trickle, false }, Case { ServerMode::silent, false }, Case { ServerMode::silent, true } })
     {
         LoopbackHttpServer server (c.mode, 200, R"({"version":"0.3.1"}      )");
         ManifestFetch fetch (500);
@@ -124,7 +125,7 @@ TEST (ManifestFetch, CancelEndsAStalledFetchAtOnce)
     for (const bool https : { false, true })
     {
         SCOPED_TRACE (https ? "handshake" : "request");
-        LoopbackHttpServer server (Mode::silent);
+        LoopbackHttpServer server (ServerMode::silent);
         ManifestFetch fetch; // the full budget: only cancel can end it in time
         const auto url = https ? httpsUrl (server) : server.url();
         auto pending = std::async (std::launch::async, [&] { return fetch.download (url); });

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 using orvane::UpdateChecker;
-using Mode = LoopbackHttpServer::Mode;
+using ServerMode = LoopbackHttpServer::Mode;
 
 namespace
 {
@@ -154,7 +154,7 @@ TEST_F (UpdateCheckerTest, FetchesOnceADayOrWhenCheckedLiesAhead)
     for (const auto& c : { Case { day - 1, false }, Case { day, true }, Case { -1, true }, Case { 0, false } })
     {
         SCOPED_TRACE (c.sinceChecked);
-        LoopbackHttpServer server (Mode::canned, 200, manifest);
+        LoopbackHttpServer server (ServerMode::canned, 200, manifest);
         UpdateChecker::setManifestUrl (server.url().toString (false));
         writeState (epoch, "", "");
         useClock (epoch + c.sinceChecked);
@@ -169,7 +169,7 @@ TEST_F (UpdateCheckerTest, FetchesOnceADayOrWhenCheckedLiesAhead)
 
 TEST_F (UpdateCheckerTest, StoresAndBroadcastsAFetchedManifest)
 {
-    LoopbackHttpServer server (Mode::canned, 200, manifest);
+    LoopbackHttpServer server (ServerMode::canned, 200, manifest);
     UpdateChecker::setManifestUrl (server.url().toString (false));
     useClock (epoch);
     const auto checker = UpdateChecker::getShared();
@@ -201,7 +201,7 @@ TEST_F (UpdateCheckerTest, FailedFetchesKeepTheStoredCheck)
     for (const auto& c : { Case { "404", 404, manifest }, Case { "array", 200, "[]" }, Case { "refused", 0, "" } })
     {
         SCOPED_TRACE (c.name);
-        LoopbackHttpServer server (Mode::canned, c.status, c.body);
+        LoopbackHttpServer server (ServerMode::canned, c.status, c.body);
         UpdateChecker::setManifestUrl ((c.status == 0 ? refused : server.url()).toString (false));
         writeState (epoch - 2 * day, "0.3.2", "https://orvane.example/get");
         const auto before = stateFile().loadFileAsString();
@@ -218,7 +218,7 @@ TEST_F (UpdateCheckerTest, FailedFetchesKeepTheStoredCheck)
 
 TEST_F (UpdateCheckerTest, OneFetchAtATime)
 {
-    LoopbackHttpServer server (Mode::silent);
+    LoopbackHttpServer server (ServerMode::silent);
     UpdateChecker::setManifestUrl (server.url().toString (false));
     const auto checker = UpdateChecker::getShared();
 
@@ -242,7 +242,7 @@ TEST_F (UpdateCheckerTest, DeletingTheFetchThreadCancelsAStalledFetch)
     for (const bool https : { false, true })
     {
         SCOPED_TRACE (https ? "handshake" : "request");
-        LoopbackHttpServer server (Mode::silent);
+        LoopbackHttpServer server (ServerMode::silent);
         UpdateChecker::setManifestUrl (
             server.url().toString (false).replace ("http://", https ? "https://" : "http://"));
         const auto checker = UpdateChecker::getShared();
@@ -263,7 +263,7 @@ TEST_F (UpdateCheckerTest, DeletingTheFetchThreadCancelsAStalledFetch)
 
 TEST_F (UpdateCheckerTest, AResultAfterEveryCheckerWentGoesToANewOne)
 {
-    LoopbackHttpServer server (Mode::canned, 200, manifest);
+    LoopbackHttpServer server (ServerMode::canned, 200, manifest);
     UpdateChecker::setManifestUrl (server.url().toString (false));
     UpdateChecker::getShared()->checkIfDue(); // the only holder lets go at once
 
@@ -315,7 +315,7 @@ TEST_F (UpdateCheckerTest, ReadsOnlyASaneStateFile)
         { "link to /dev/zero", linkToZero, false, true },
     };
 
-    LoopbackHttpServer server (Mode::silent);
+    LoopbackHttpServer server (ServerMode::silent);
     UpdateChecker::setManifestUrl (server.url().toString (false));
     useClock (epoch);
     for (const auto& c : cases)
@@ -346,7 +346,7 @@ TEST_F (UpdateCheckerTest, ReadsOnlyASaneStateFile)
 
 TEST_F (UpdateCheckerTest, AnUnwritableStateFileStillCountsTheCheckForTheProcess)
 {
-    LoopbackHttpServer server (Mode::canned, 200, manifest);
+    LoopbackHttpServer server (ServerMode::canned, 200, manifest);
     UpdateChecker::setManifestUrl (server.url().toString (false));
     useClock (epoch);
     ASSERT_TRUE (stateFile().createDirectory()); // no file can be written there

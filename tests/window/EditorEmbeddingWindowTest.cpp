@@ -5,6 +5,7 @@
 
 #include "plugin/ProcessorHarness.h"
 #include "support/MessagePump.h"
+#include "support/RunOrGiveUp.h"
 #include "ui/OrvanePlayerEditor.h"
 
 #include <poll.h>
@@ -133,4 +134,143 @@ TEST (EditorEmbedding, ItsWindowSystemErrorsStayOutOfTheHostsHandler)
     askAboutAMissingWindow (editorConnection);
     EXPECT_EQ (reportedErrors, std::vector<Display*> { editorConnection });
     XSetErrorHandler (handlerBefore);
+}
+
+namespace
+{
+Display* hostDisplay = nullptr;
+int hostErrors = 0, laterHostErrors = 0, trapErrors = 0;
+
+int hostHandler (Display* display, XErrorEvent*)
+{
+    hostErrors += display == hostDisplay ? 1 : 0;
+    return 0;
+}
+
+int laterHostHandler (Display* display, XErrorEvent*)
+{
+    laterHostErrors += display == hostDisplay ? 1 : 0;
+    return 0;
+}
+
+int hostTrap (Display* display, XErrorEvent*)
+{
+    trapErrors += display == hostDisplay ? 1 : 0;
+    return 0;
+}
+
+XErrorHandler handlerInForce()
+{
+    const auto handler = XSetErrorHandler (hostTrap);
+    XSetErrorHandler (handler);
+    return handler;
+}
+
+enum class Step
+{
+    openFirst,
+    openSecond,
+    closeFirst,
+    closeSecond,
+    hostSetsAnotherHandler,
+    hostTraps,
+    hostEndsTrap,
+};
+
+struct HostPattern
+{
+    const char* name;
+    std::vector<Step> steps;
+    XErrorHandler expectedHandler;
+};
+
+/** An error on the host's own connection, asked for from a thread of its own: a handler that
+    calls itself for ever fails the run instead of hanging it. */
+void expectTheHostsErrorReaches (XErrorHandler handler)
+{
+    hostErrors = laterHostErrors = trapErrors = 0;
+    orvane::test::runOrGiveUp ([] { askAboutAMissingWindow (hostDisplay); });
+    EXPECT_EQ (hostErrors, handler == hostHandler ? 1 : 0);
+    EXPECT_EQ (laterHostErrors, handler == laterHostHandler ? 1 : 0);
+    EXPECT_EQ (trapErrors, 0);
+}
+} // namespace
+
+// However a host sets, traps and restores its X error handler around our editors, the handler
+// it expects ends up in force, gets each of its errors once, and no handler of ours stays.
+TEST (EditorEmbedding, TheHostsErrorHandlerSurvivesItsOwnPatterns)
+{
+    using S = Step;
+    const std::vector<HostPattern> patterns {
+        { "a trap around the close", { S::openFirst, S::hostTraps, S::closeFirst, S::hostEndsTrap }, hostHandler },
+        { "a handler set after the open",
+          { S::openFirst, S::hostSetsAnotherHandler, S::closeFirst },
+          laterHostHandler },
+        { "a handler set between two opens",
+          { S::openFirst, S::hostSetsAnotherHandler, S::openSecond, S::closeFirst, S::closeSecond },
+          laterHostHandler },
+        { "two editors closed in the order opened",
+          { S::openFirst, S::openSecond, S::closeFirst, S::closeSecond },
+          hostHandler },
+        { "two editors closed in reverse order",
+          { S::openFirst, S::openSecond, S::closeSecond, S::closeFirst },
+          hostHandler },
+        { "a trap around the last of two closes",
+          { S::openFirst, S::openSecond, S::closeSecond, S::hostTraps, S::closeFirst, S::hostEndsTrap },
+          hostHandler },
+    };
+
+    const auto handlerBeforeTest = XSetErrorHandler (hostHandler);
+    std::unique_ptr<Display, decltype (&XCloseDisplay)> hostConnection { XOpenDisplay (nullptr), XCloseDisplay };
+    hostDisplay = hostConnection.get();
+
+    for (const auto& pattern : patterns)
+    {
+        SCOPED_TRACE (pattern.name);
+        XSetErrorHandler (hostHandler);
+        std::unique_ptr<EmbeddedEditor> first, second;
+        XErrorHandler savedByTrap = nullptr;
+
+        for (const auto step : pattern.steps)
+        {
+            switch (step)
+            {
+                case S::openFirst:
+                    first = std::make_unique<EmbeddedEditor>();
+                    break;
+                case S::openSecond:
+                    second = std::make_unique<EmbeddedEditor>();
+                    break;
+                case S::closeFirst:
+                    first = nullptr;
+                    break;
+                case S::closeSecond:
+                    second = nullptr;
+                    break;
+                case S::hostSetsAnotherHandler:
+                    XSetErrorHandler (laterHostHandler);
+                    break;
+                case S::hostTraps:
+                    savedByTrap = XSetErrorHandler (hostTrap);
+                    break;
+                case S::hostEndsTrap:
+                    XSetErrorHandler (savedByTrap);
+                    break;
+            }
+        }
+
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return handlerInForce() == pattern.expectedHandler; }, 10000));
+        expectTheHostsErrorReaches (pattern.expectedHandler);
+
+        // The next editor still hands the host's errors on, and leaves the same handler behind.
+        {
+            EmbeddedEditor next;
+            expectTheHostsErrorReaches (pattern.expectedHandler);
+        }
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return handlerInForce() == pattern.expectedHandler; }, 10000));
+        expectTheHostsErrorReaches (pattern.expectedHandler);
+    }
+
+    hostDisplay = nullptr;
+    XSetErrorHandler (handlerBeforeTest);
 }

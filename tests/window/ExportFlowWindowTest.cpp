@@ -1,6 +1,7 @@
 #include "plugin/ProcessorHarness.h"
 #include "support/MemoryImageBuilder.h"
 #include "support/MessagePump.h"
+#include "support/ShowOnDesktop.h"
 #include "ui/OrvanePlayerEditor.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,48 @@ TEST_F (ExportFlowWindow, ChoosingAFolderExportsTheMemoryLoadedThen)
     EXPECT_EQ (boxes, juce::StringArray ("Export complete|3 tones written to\n"
                                          + documents.getChildFile ("SECOND").getFullPathName()));
     EXPECT_TRUE (openDialogs().empty());
+}
+
+// The folder chooser and the result box each take the keys while open; closed, they give
+// them back to the screen that had them, or the computer keyboard no longer plays.
+TEST_F (ExportFlowWindow, GivesTheKeyboardFocusBackWhenTheChooserAndTheResultBoxClose)
+{
+    if (! juceDialog)
+        GTEST_SKIP() << "a desktop dialog program runs the chooser; only JUCE's own dialog can be driven";
+
+    ASSERT_TRUE (documents.createDirectory());
+    auto& panel = editor->panel;
+    panel.showInfoBox = OrvanePanel::showInformationBox;
+    ASSERT_TRUE (orvane::test::showOnDesktop (*editor));
+    panel.patchLcd.grabKeyboardFocus();
+    ASSERT_TRUE (pumpMessagesUntil ([&panel] { return panel.patchLcd.hasKeyboardFocus (false); }));
+
+    const auto focusLeaves = [&panel]
+    { return pumpMessagesUntil ([&panel] { return ! panel.patchLcd.hasKeyboardFocus (false); }); };
+    const auto focusReturns = [&panel]
+    { return pumpMessagesUntil ([&panel] { return panel.patchLcd.hasKeyboardFocus (false); }, 10000); };
+
+    const auto answerChooser = [&] (const juce::String& answer)
+    {
+        panel.exportKey.onClick();
+        ASSERT_EQ (openDialogs().size(), 1u);
+        ASSERT_TRUE (focusLeaves());
+        auto* button = findButton (*openDialogs()[0], answer);
+        ASSERT_NE (button, nullptr);
+        button->triggerClick();
+    };
+
+    answerChooser ("Cancel");
+    EXPECT_TRUE (focusReturns()) << "after a cancelled chooser";
+
+    answerChooser ("Open"); // the result box follows at once
+    ASSERT_TRUE (pumpMessagesUntil ([] { return openWindows<juce::AlertWindow>().size() == 1; }));
+    auto* box = openWindows<juce::AlertWindow>()[0];
+    ASSERT_TRUE (focusLeaves());
+    auto* ok = findButton (*box, "OK");
+    ASSERT_NE (ok, nullptr);
+    ok->triggerClick();
+    EXPECT_TRUE (focusReturns()) << "after the result box";
 }
 
 TEST_F (ExportFlowWindow, ClosingTheEditorWithTheDialogOpenRunsNoCallback)

@@ -54,7 +54,7 @@ bool loadDisk (OrvanePlayerProcessor& processor, const juce::File& file, int are
 
     const auto bytes = image.loadArea (area, error);
     const auto& name = image.areas[static_cast<size_t> (area)].name;
-    if (bytes.empty() || ! processor.installImage (bytes, name, file.getFullPathName()))
+    if (bytes.empty() || ! processor.installImage (bytes, name, file.getFullPathName(), image.areaMachineType()))
     {
         if (error.isEmpty())
             error = processor.getStatus();

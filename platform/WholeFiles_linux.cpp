@@ -1,0 +1,138 @@
+#include "platform/WholeFiles.h"
+#include "platform/WholeFilesNative.h"
+
+#include <cerrno>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvane
+{
+namespace
+{
+/** Closes the descriptor on every way out. */
+struct Descriptor
+{
+    explicit Descriptor (int d) : fd (d) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+    Descriptor (const Descriptor&) = delete;
+    Descriptor& operator= (const Descriptor&) = delete;
+
+    int fd;
+};
+
+/** True when the open file is locked by this call and is still the one at the path: a save
+    that holds it locked is writing it, and one that renamed it meanwhile made it its target. */
+bool lockedAndStillAt (int fd, const char* path)
+{
+    struct stat opened, named;
+    return ::flock (fd, LOCK_EX | LOCK_NB) == 0 && ::fstat (fd, &opened) == 0 && S_ISREG (opened.st_mode)
+           && ::lstat (path, &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+/** A new temporary file at the path, locked for this call; -1 while another save holds it. */
+int createTemporary (const char* path)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        const int created = ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (created >= 0)
+        {
+            if (lockedAndStillAt (created, path))
+                return created;
+            ::close (created);
+            return -1;
+        }
+        if (errno != EEXIST)
+            return -1;
+
+        // Unlocked, it was left by a killed save (perhaps already read-only, as its target):
+        // removed, so that the new one gets the default mode.
+        Descriptor left (::open (path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (left.fd < 0 && errno == ENOENT)
+            continue;
+        if (left.fd < 0 || ! lockedAndStillAt (left.fd, path) || ::unlink (path) != 0)
+            return -1;
+    }
+    return -1;
+}
+
+bool writeAll (int fd, const void* data, size_t numBytes)
+{
+    for (auto* bytes = static_cast<const char*> (data); numBytes > 0;)
+    {
+        const auto written = ::write (fd, bytes, numBytes);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false; // a full disk ends here
+        bytes += written;
+        numBytes -= (size_t) written;
+    }
+    return true;
+}
+
+/** The target's permissions (a settings file of mode 600 stays so); a new file keeps the default. */
+bool takeModeOf (int fd, const char* target)
+{
+    struct stat existing;
+    if (::stat (target, &existing) != 0)
+        return errno == ENOENT;
+    return ::fchmod (fd, existing.st_mode & 07777) == 0;
+}
+} // namespace
+
+std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maxBytes)
+{
+    // Non-blocking, so that opening a FIFO without a writer returns at once; the type is then
+    // checked on what was opened, never on the name.
+    const Descriptor in (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info;
+    if (in.fd < 0 || ::fstat (in.fd, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_size > maxBytes)
+        return std::nullopt;
+
+    // Read to the end rather than to the size seen at opening: another process may be replacing it.
+    juce::MemoryBlock bytes;
+    juce::MemoryOutputStream out (bytes, false);
+    std::vector<char> buffer (1 << 16);
+    for (;;)
+    {
+        const auto got = ::read (in.fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || (juce::int64) out.getDataSize() + got > maxBytes)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        out.write (buffer.data(), (size_t) got);
+    }
+    out.flush();
+    return bytes;
+}
+
+bool platform::writeThenRename (const juce::File& temporary, const juce::File& target, const void* data,
+                                size_t numBytes)
+{
+    const auto temporaryPath = temporary.getFullPathName();
+    const auto targetPath = target.getFullPathName();
+    const Descriptor out (createTemporary (temporaryPath.toRawUTF8()));
+    if (out.fd < 0)
+        return false;
+
+    // Permissions first, so that the contents of a private file are never readable by others.
+    if (takeModeOf (out.fd, targetPath.toRawUTF8()) && writeAll (out.fd, data, numBytes) && ::fsync (out.fd) == 0
+        && ::rename (temporaryPath.toRawUTF8(), targetPath.toRawUTF8()) == 0)
+        return true;
+
+    ::unlink (temporaryPath.toRawUTF8()); // still ours: nobody else takes a locked file
+    return false;
+}
+
+} // namespace orvane
