@@ -30,7 +30,7 @@ juce::File exportTarget (const juce::File& chosen, const juce::String& memoryNam
 
 void OrvanePanel::exportWav()
 {
-    if (processor.memory == nullptr)
+    if (processor.getMemory() == nullptr)
         return;
 
     folderChooser = std::make_unique<juce::FileChooser> ("Choose a folder for the exported WAV files",
@@ -56,11 +56,12 @@ void OrvanePanel::exportTonesTo (const juce::FileChooser& chooser)
 
 void OrvanePanel::exportTonesTo (const juce::File& chosen)
 {
-    if (processor.memory == nullptr || chosen == juce::File())
+    const auto memory = processor.getMemory();
+    if (memory == nullptr || chosen == juce::File())
         return;
 
-    const auto target = exportTarget (chosen, processor.memoryName);
-    const auto result = orvane::exportAllTones (*processor.memory, target);
+    const auto target = exportTarget (chosen, processor.getMemoryName());
+    const auto result = orvane::exportAllTones (*memory, target);
     const auto where = " tones written to\n" + target.getFullPathName();
     if (result.written == result.asked)
     {

@@ -57,7 +57,7 @@ juce::String topLabel (OrvanePlayerProcessor& processor)
     if (processor.tonePlayIndex.load() >= 0)
         return "TONE PLAY";
 
-    return processor.diskMachineType + " DISK";
+    return processor.getDiskMachineType() + " DISK";
 }
 
 void drawToneDetails (LcdCanvas& canvas, const orvane::memory::Tone& tone, int index)
@@ -169,15 +169,16 @@ MainLcd::MainLcd (OrvanePanel& owner) : LcdScreen (240, 64, 2.5f), panel (&owner
 void MainLcd::render (LcdCanvas& canvas)
 {
     auto& processor = panel->processor;
-    const auto* memory = processor.memory.get();
+    const auto memory = processor.getMemory();
+    const auto status = processor.getStatus();
 
     if (memory == nullptr)
     {
-        drawSplash (canvas, processor.statusMessage);
+        drawSplash (canvas, status);
         return;
     }
 
-    canvas.drawText (2, 2, firstChars (processor.memoryName, nameChars), true, 1);
+    canvas.drawText (2, 2, firstChars (processor.getMemoryName(), nameChars), true, 1);
     const auto label = topLabel (processor);
     canvas.drawText (rightEdge - charAdvance * label.length(), 2, label, true, 1);
     canvas.drawHLine (0, canvas.width - 1, 11);
@@ -190,7 +191,7 @@ void MainLcd::render (LcdCanvas& canvas)
 
     const auto statusAbove = panel->statusCoversDetails();
     if (statusAbove)
-        drawStatus (canvas, processor.statusMessage);
+        drawStatus (canvas, status);
     else if (tone != nullptr)
         drawToneDetails (canvas, *tone, tonePlay);
     else
@@ -202,6 +203,6 @@ void MainLcd::render (LcdCanvas& canvas)
     else if (multi)
         drawPartTable (canvas, processor);
     else
-        drawSummary (canvas, processor, *memory, patch, statusAbove ? juce::String() : processor.statusMessage);
+        drawSummary (canvas, processor, *memory, patch, statusAbove ? juce::String() : status);
 }
 } // namespace ui
