@@ -16,7 +16,7 @@ work=$(mktemp -d /tmp/orvane-restore.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home ORVANE_SESSION_DIR=$work/session
 mkdir -p "$HOME/.vst3"
-cp -r "$bundle" "$HOME/.vst3/"
+cp -rp "$bundle" "$HOME/.vst3/" # older than the scan, or Ardour deems the scan stale
 # The Lua tool reads Ardour's plug-in cache only, and only after a first start has set up its
 # configuration; Ardour's scanner fills the cache.
 echo 'print ("first start")' > "$work/first.lua"
