@@ -132,6 +132,12 @@ private:
         own when nothing was added. Audio thread only. */
     const juce::MidiBuffer& mergeKeyboardNotes (const juce::MidiBuffer& midi, int numSamples);
 
+    /** Puts a memory into play under its name and path; with reset, also the disk's part set, and
+        no tone play or program pending. Tells neither the host nor the patch: the first used patch
+        is returned for the caller to select. */
+    int putMemoryInPlay (std::unique_ptr<orvane::memory::SoundMemory> newMemory, const juce::String& name,
+                         const juce::String& path, bool reset);
+
     std::atomic<bool> asyncPending { false };
 
     // A change of "patch" made after a program change wins over the program.

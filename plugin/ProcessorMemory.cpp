@@ -9,19 +9,33 @@
 #include "memory/DiskLayout.h"
 #include "plugin/ParameterIds.h"
 
+namespace
+{
+int firstUsedPatch (const orvane::memory::SoundMemory& memory)
+{
+    for (int p = 0; p < OrvanePlayerProcessor::numPrograms; ++p)
+        if (orvane::memory::isPatchUsed (memory.patches[(size_t) p]))
+            return p;
+    return 0;
+}
+} // namespace
+
 void OrvanePlayerProcessor::installMemory (std::unique_ptr<orvane::memory::SoundMemory> newMemory,
                                            const juce::String& name, const juce::String& path, bool reset)
 {
+    const int firstUsed = putMemoryInPlay (std::move (newMemory), name, path, reset);
+    if (reset)
+        selectPatch (firstUsed);
+
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
+    sendChangeMessage();
+}
+
+int OrvanePlayerProcessor::putMemoryInPlay (std::unique_ptr<orvane::memory::SoundMemory> newMemory,
+                                            const juce::String& name, const juce::String& path, bool reset)
+{
     jassert (newMemory != nullptr);
-    int firstUsed = 0;
-    for (int p = 0; p < numPrograms; ++p)
-    {
-        if (orvane::memory::isPatchUsed (newMemory->patches[(size_t) p]))
-        {
-            firstUsed = p;
-            break;
-        }
-    }
+    const int firstUsed = firstUsedPatch (*newMemory);
 
     {
         const juce::SpinLock::ScopedLockType lock (engineLock);
@@ -42,11 +56,8 @@ void OrvanePlayerProcessor::installMemory (std::unique_ptr<orvane::memory::Sound
         tonePlayIndex = -1;
         pendingProgram = -1;
         restorePartSet();
-        selectPatch (firstUsed);
     }
-
-    updateHostDisplay (ChangeDetails().withProgramChanged (true));
-    sendChangeMessage();
+    return firstUsed;
 }
 
 bool OrvanePlayerProcessor::installImage (const std::vector<uint8_t>& image, const juce::String& name,

@@ -149,14 +149,17 @@ void OrvanePlayerProcessor::setStateInformation (const void* data, int sizeInByt
             editorScale = (float) scale;
     }
 
+    // Nothing here tells the host anything: hosts restore the edit controller after this call, and a
+    // host that re-reads the parameters in between gets the values from before the restore.
+    int restoredFirstPatch = -1;
     if (auto* disk = root->getChildByName (diskTag))
     {
         std::string error;
         const auto image = decodeImage (disk->getStringAttribute ("data"));
         if (auto restored = orvane::memory::SoundMemory::fromImage (image, error, true))
         {
-            installMemory (std::move (restored), disk->getStringAttribute ("name"), disk->getStringAttribute ("path"),
-                           true);
+            restoredFirstPatch = putMemoryInPlay (std::move (restored), disk->getStringAttribute ("name"),
+                                                  disk->getStringAttribute ("path"), true);
             modified = disk->getBoolAttribute ("modified");
 
             // States saved before the type was kept name the disk by its memory image.
@@ -182,11 +185,17 @@ void OrvanePlayerProcessor::setStateInformation (const void* data, int sizeInByt
         selectedPart = juce::jlimit (0, numParts - 1, partsXml->getIntAttribute ("selected", 0));
     }
 
-    if (auto* params = root->getChildByName (parameters.state.getType()))
+    // A restored disk without saved parameters plays its first used patch.
+    const auto* params = root->getChildByName (parameters.state.getType());
+    if (params != nullptr || restoredFirstPatch >= 0)
     {
+        auto tree = params != nullptr ? juce::ValueTree::fromXml (*params) : parameters.copyState();
+        if (params == nullptr)
+            tree.getChildWithProperty (parameterIdKey, orvane::parameterIds::patch)
+                .setProperty (parameterValueKey, restoredFirstPatch + 1, nullptr);
+
         // A damaged project can hold "nan", which the parameter ranges pass straight to the engine;
         // a parameter whose saved value is not finite keeps its current value.
-        auto tree = juce::ValueTree::fromXml (*params);
         for (auto param : tree)
             if (! std::isfinite ((double) param.getProperty (parameterValueKey)))
                 if (auto* current = parameters.getRawParameterValue (param.getProperty (parameterIdKey).toString()))

@@ -2,6 +2,8 @@
 #include "support/MemoryImageBuilder.h"
 
 #include <gtest/gtest.h>
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
 
 #include <functional>
 #include <thread>
@@ -305,6 +307,133 @@ TEST (HostState, ARestoredStateWinsOverTheProgramTheHostSetsAgain)
             if (! programAfter)
                 EXPECT_EQ (i.patchNumber(), 1) << where;
         }
+    }
+}
+} // namespace
+
+namespace
+{
+/** A host's stream over a state blob, as a host hands it to IComponent::setState. */
+class StateStream final : public Steinberg::IBStream
+{
+public:
+    explicit StateStream (const juce::MemoryBlock& blob) : data (blob) {}
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** object) override
+    {
+        *object = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes,
+                                        Steinberg::int32* numBytesRead) override
+    {
+        const auto count = (Steinberg::int32) juce::jmin ((Steinberg::int64) numBytes,
+                                                          (Steinberg::int64) data.getSize() - position);
+        if (count > 0)
+            data.copyTo (buffer, (int) position, (size_t) count);
+        position += juce::jmax (0, count);
+        if (numBytesRead != nullptr)
+            *numBytesRead = juce::jmax (0, count);
+        return Steinberg::kResultTrue;
+    }
+    Steinberg::tresult PLUGIN_API write (void*, Steinberg::int32, Steinberg::int32*) override
+    {
+        return Steinberg::kResultFalse;
+    }
+    Steinberg::tresult PLUGIN_API seek (Steinberg::int64 pos, Steinberg::int32 mode, Steinberg::int64* result) override
+    {
+        const auto base = mode == kIBSeekCur ? position : mode == kIBSeekEnd ? (Steinberg::int64) data.getSize() : 0;
+        position = juce::jlimit ((Steinberg::int64) 0, (Steinberg::int64) data.getSize(), base + pos);
+        if (result != nullptr)
+            *result = position;
+        return Steinberg::kResultTrue;
+    }
+    Steinberg::tresult PLUGIN_API tell (Steinberg::int64* pos) override
+    {
+        *pos = position;
+        return Steinberg::kResultTrue;
+    }
+
+private:
+    const juce::MemoryBlock& data;
+    Steinberg::int64 position = 0;
+};
+
+Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    plugin.getExtensions (visitor);
+    return visitor.component;
+}
+
+/** Everything of the plug-in's that reaches this host: restart requests (which make the host re-read
+    every parameter from the edit controller) and parameter changes. */
+struct HostSide final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changed.add (index); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { ++restarts; }
+    juce::Array<int> changed;
+    int restarts = 0;
+};
+
+// A host that reopens a project sets the program it stored, then restores the component's state
+// and only after that the edit controller's. A restart the plug-in asks for from the component's
+// restore reaches the host from the plug-in's own message thread, possibly while the host is still
+// restoring: the host then reads the controller's values from before the restore and writes them
+// back over the restored ones.
+TEST (HostState, RestoringTheComponentTellsTheHostNothing)
+{
+    juce::MemoryBlock saved;
+    {
+        Instance i;
+        i.patch->setValue (2.0f / 15.0f);
+        host::findParameter (*i.plugin, "Volume")->setValue (1.0f);
+        i.block();
+        i.runMessages();
+        i.plugin->getStateInformation (saved);
+    }
+    juce::MemoryBlock componentState;
+    if (auto head = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize()))
+        if (auto* component = head->getChildByName ("IComponent"))
+            componentState.fromBase64Encoding (component->getAllSubText());
+    ASSERT_GT (componentState.getSize(), 0u);
+
+    for (const bool programFirst : { true, false })
+    {
+        Instance i;
+        auto* component = componentOf (*i.plugin);
+        ASSERT_NE (component, nullptr);
+        if (programFirst)
+        {
+            host::findParameter (*i.plugin, "Program")->setValue (1.0f / 15.0f);
+            i.runMessages(); // the host hands the program to the controller
+        }
+
+        HostSide hostSide;
+        i.plugin->addListener (&hostSide);
+        StateStream stream (componentState);
+        EXPECT_EQ (component->setState (&stream), Steinberg::kResultTrue);
+        // The plug-in's framework runs its message thread apart from this host's, as it does in a
+        // host whose GUI thread is not that thread: what the restore posted arrives in the meantime.
+        host::runMessages (300);
+        i.plugin->removeListener (&hostSide);
+        EXPECT_EQ (hostSide.restarts, 0) << "program first " << programFirst;
+        EXPECT_TRUE (hostSide.changed.isEmpty()) << "program first " << programFirst;
+
+        // The host then restores the controller: the restored patch and volume are what it reads.
+        i.plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+        i.runMessages();
+        i.block();
+        EXPECT_EQ (i.patchNumber(), 3) << "program first " << programFirst;
+        EXPECT_EQ (i.plugin->getCurrentProgram(), 2) << "program first " << programFirst;
+        EXPECT_FLOAT_EQ (host::findParameter (*i.plugin, "Volume")->getValue(), 1.0f);
     }
 }
 } // namespace
