@@ -156,13 +156,20 @@ round()
     [[ $verdict == ok ]]
 }
 
+# Rounds vary the program, the patch and the volume by their number; FIRST_ROUND lets runs on
+# several displays take different ones.
+first=${FIRST_ROUND:-1}
 good=0
-for ((r = 1; r <= rounds; r++)); do
+for ((r = first; r < first + rounds; r++)); do
     round "$r"
     result=$?
     ((result == 0)) && good=$((good + 1))
-    ((result == 2)) && { export ORVANE_KEEP=1; echo "round $r could not run"; break; }
-    stop_gui_session
+    ((result == 2)) && echo "round $r could not run"
+    if ((result != 0)); then
+        ORVANE_KEEP=1 stop_gui_session # says where
+    else
+        stop_gui_session
+    fi
     new_gui_work
 done
 
