@@ -21,14 +21,15 @@ trap 'stop_gui_session; rm -rf "$tools"' EXIT
 c++ -std=c++17 -O1 -I "$repo/tests" "$here/pitch-disk.cpp" "$repo/tests/support/MemoryImageBuilder.cpp" \
     -o "$tools/pitch-disk" || exit 2
 
-# Note 60 for 2 s from the start of the track, in a region of 3 beats more; the session's range
-# (what a render covers) ends a second after the note.
+# Note 60 for 2 s from 0.5 s into the track, in a region of 2 beats more; the session's range
+# (what an export covers) ends a second after the note. An export from a note at the very start
+# of the range now and then came out silent.
 add_note()
 {
     local file=$gui_session/orvane.ardour midi=$gui_session/interchange/$(basename "$gui_session")/midifiles
     mkdir -p "$midi"
-    # One track, 19200 ticks a beat: note on, and off 4 beats (2 s at 120 bpm) later.
-    printf 'MThd\0\0\0\6\0\0\0\1\x4b\0MTrk\0\0\0\x0e\0\x90\x3c\x64\x84\xd8\0\x80\x3c\0\0\xff\x2f\0' >"$midi/note.mid"
+    # One track, 19200 ticks a beat: note on after a beat (0.5 s at 120 bpm), off 4 beats later.
+    printf 'MThd\0\0\0\6\0\0\0\1\x4b\0MTrk\0\0\0\x10\x81\x96\0\x90\x3c\x64\x84\xd8\0\x80\x3c\0\0\xff\x2f\0' >"$midi/note.mid"
     local region='name="note" muted="0" opaque="1" locked="0" video-locked="0" automatic="0" import="0" external="0"
         sync-marked="0" left-of-split="0" right-of-split="0" hidden="0" position-locked="0" valid-transients="0"
         start="b0" length="b13440@b0" sync-position="b0" ancestral-start="b0" ancestral-length="b0@b0" stretch="1"
@@ -39,7 +40,7 @@ add_note()
         -e 's:id-counter="[0-9]*":id-counter="9100":' \
         -e 's:<Sources/>:<Sources><Source name="note.mid" take-id="" type="midi" flags="Writable,CanRename" id="9001" origin=""/></Sources>:' \
         -e "s:<Regions/>:<Regions><Region $region whole-file=\"1\" id=\"9002\"/></Regions>:" \
-        -e 's:<Locations/>:<Locations><Location id="9004" name="session" start="a0" end="a846720000" flags="IsSessionRange" locked="0" timestamp="0" cue="0"/></Locations>:' \
+        -e 's:<Locations/>:<Locations><Location id="9004" name="session" start="a0" end="a987840000" flags="IsSessionRange" locked="0" timestamp="0" cue="0"/></Locations>:' \
         -e "s:\(<Playlist [^>]*name=\"Orvane\" type=\"midi\"[^>]*\)/>:\1><Region $region whole-file=\"0\" id=\"9003\"/></Playlist>:" \
         "$file"
     grep -q 'id="9003"' "$file" || { say "could not put the note on the track"; return 1; }
@@ -49,7 +50,7 @@ add_note()
 screen_sums() { echo "$(region_sum "$window" 38 140 590 48) $(region_sum "$window" 670 148 66 14)"; }
 
 # Exports the session's range through Ardour's export dialog, as the instance plays it now, to $1;
-# prints "frequency rms-dB" of the note's first 1.6 s.
+# prints "frequency rms-dB" of 1.6 s of the note.
 render()
 {
     local dialog exported
@@ -73,7 +74,7 @@ render()
     exported=$(find "$gui_session/export" -name "*.wav" | head -1)
     [[ -n $exported ]] || { echo "0 -999"; return; }
     mv "$exported" "$1"
-    sox "$1" -n remix 1 trim 0.2 1.6 stat 2>&1 | awk '/Rough   frequency/ {f = $3} /RMS     amp/ {a = $3}
+    sox "$1" -n remix 1 trim 0.7 1.6 stat 2>&1 | awk '/Rough   frequency/ {f = $3} /RMS     amp/ {a = $3}
         END {printf "%d %.2f\n", f, (a > 0 ? 20 * log(a) / log(10) : -999)}'
 }
 
@@ -118,6 +119,8 @@ round()
     sleep 1
     shown=$(screen_sums)
     want=$(render "$gui_work/saved.wav")
+    read -r want_f want_db <<<"$want"
+    awk -v x="$want_db" 'BEGIN {exit !(x > -60)}' || { say "round $r: the export before the save is silent"; return 2; }
 
     save_and_quit || return 2
     saved_patch=$(saved_param "$gui_session/orvane.ardour" patch)
@@ -140,7 +143,6 @@ round()
     again_patch=$(saved_param "$gui_session/orvane.ardour" patch)
     again_volume=$(saved_param "$gui_session/orvane.ardour" volume)
 
-    read -r want_f want_db <<<"$want"
     read -r got_f got_db <<<"$got"
     local expected_f=$((312 << patch))
 
