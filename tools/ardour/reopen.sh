@@ -50,8 +50,20 @@ add_note()
 screen_sums() { echo "$(region_sum "$window" 38 140 590 48) $(region_sum "$window" 670 148 66 14)"; }
 
 # Exports the session's range through Ardour's export dialog, as the instance plays it now, to $1;
-# prints "frequency rms-dB" of 1.6 s of the note.
+# prints "frequency rms-dB" of 1.6 s of the note. A silent export (now and then the note is not
+# heard in one, whatever was saved) is made once more, and says so.
 render()
+{
+    local result
+    result=$(export_once "$1")
+    if awk -v x="${result#* }" 'BEGIN {exit !(x < -60)}'; then
+        say "an export was silent; exporting again"
+        result=$(export_once "$1")
+    fi
+    echo "$result"
+}
+
+export_once()
 {
     local dialog exported
     rm -f "$gui_session"/export/*.wav
