@@ -132,7 +132,13 @@ round()
     shown=$(screen_sums)
     want=$(render "$gui_work/saved.wav")
     read -r want_f want_db <<<"$want"
-    awk -v x="$want_db" 'BEGIN {exit !(x > -60)}' || { say "round $r: the export before the save is silent"; return 2; }
+    if ! awk -v x="$want_db" 'BEGIN {exit !(x > -60)}'; then
+        # Kept for a look: the window and the instance's state as saved.
+        import -window "$window" "$gui_work/silent.png"
+        save_and_quit
+        say "round $r: the export before the save is silent"
+        return 2
+    fi
 
     save_and_quit || return 2
     saved_patch=$(saved_param "$gui_session/orvane.ardour" patch)
