@@ -91,8 +91,13 @@ EOF
     HOME=$gui_home LD_LIBRARY_PATH=/usr/lib/ardour7 \
         /usr/lib/ardour7/ardour-vst3-scanner -q "$gui_home/.vst3/$(basename "$gui_bundle")" >"$gui_work/scan.log" 2>&1 \
         || { say "Ardour's scanner rejects the plug-in:"; tail -5 "$gui_work/scan.log" >&2; return 1; }
-    HOME=$gui_home ORVANE_SESSION_DIR=$gui_session \
-        ardour7-lua "$(dirname "${BASH_SOURCE[0]}")/make-session.lua" >"$gui_work/lua.log" 2>&1 || true
+    # Now and then Ardour's Lua tool ends on a port it says exists already: once more then.
+    for _ in 1 2; do
+        rm -rf "$gui_session"
+        HOME=$gui_home ORVANE_SESSION_DIR=$gui_session \
+            ardour7-lua "$(dirname "${BASH_SOURCE[0]}")/make-session.lua" >"$gui_work/lua.log" 2>&1 || true
+        grep -q "session ready" "$gui_work/lua.log" && break
+    done
     grep -q "session ready" "$gui_work/lua.log" \
         || { say "could not make the session:"; tail -5 "$gui_work/lua.log" >&2; return 1; }
 }
