@@ -37,8 +37,8 @@ bool isFinite (float value)
 
 void checkRanges (const OrvanePlayerProcessor& processor)
 {
-    FUZZ_CHECK (processor.memory != nullptr);
-    FUZZ_CHECK (processor.memory->image.size() == (size_t) orvane::memory::layout::imageSize);
+    FUZZ_CHECK (processor.getMemory() != nullptr);
+    FUZZ_CHECK (processor.getMemory()->image.size() == (size_t) orvane::memory::layout::imageSize);
     FUZZ_CHECK (processor.selectedPart >= 0 && processor.selectedPart < OrvanePlayerProcessor::numParts);
     FUZZ_CHECK (isFinite (processor.editorScale));
 
@@ -93,9 +93,10 @@ void checkRoundTrip (OrvanePlayerProcessor& processor)
     auto& restored = copy.processor;
     restored.setStateInformation (saved.getData(), (int) saved.getSize());
 
-    FUZZ_CHECK (restored.memory != nullptr && restored.memory->image == processor.memory->image);
-    FUZZ_CHECK (restored.memoryName == processor.memoryName && restored.memoryPath == processor.memoryPath);
-    FUZZ_CHECK (restored.modified == processor.modified);
+    FUZZ_CHECK (restored.getMemory() != nullptr && restored.getMemory()->image == processor.getMemory()->image);
+    FUZZ_CHECK (restored.getMemoryName() == processor.getMemoryName()
+                && restored.getMemoryPath() == processor.getMemoryPath());
+    FUZZ_CHECK (restored.isModified() == processor.isModified());
     FUZZ_CHECK (restored.libraryFolder == processor.libraryFolder && restored.editorScale == processor.editorScale);
     FUZZ_CHECK (restored.selectedPart == processor.selectedPart);
     for (int k = 0; k < OrvanePlayerProcessor::numParts; ++k)

@@ -18,7 +18,7 @@ void LibraryPanel::loadDisk (bool block)
     if (diskMemory == nullptr)
         return;
 
-    if (! processor.modified)
+    if (! processor.isModified())
     {
         performLoadDisk (block);
         return;
@@ -46,7 +46,7 @@ void LibraryPanel::performLoadDisk (bool block)
     else
     {
         // The processor's status holds the disk's name and why it was refused.
-        setStatus ("LOAD SET " + processor.statusMessage.toUpperCase());
+        setStatus ("LOAD SET " + processor.getStatus().toUpperCase());
     }
 
     updateButtons();
@@ -70,9 +70,9 @@ void LibraryPanel::loadPatch()
         settings->addRecent (currentDisk);
 
         // On to the next unused patch, so several disk patches load one after another.
-        if (processor.memory != nullptr)
+        if (const auto memory = processor.getMemory())
         {
-            const auto& patches = processor.memory->patches;
+            const auto& patches = memory->patches;
             for (int patch = target + 1; patch < (int) patches.size(); ++patch)
                 if (! patches[(size_t) patch].used)
                 {
@@ -132,7 +132,7 @@ void LibraryPanel::clearMemory()
         updateButtons();
     };
 
-    if (processor.modified)
+    if (processor.isModified())
         confirm ("Clear memory?", "Memory has been changed since it was loaded. Clear it anyway?", clear);
     else
         clear();

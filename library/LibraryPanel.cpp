@@ -59,7 +59,7 @@ LibraryPanel::LibraryPanel (OrvanePlayerProcessor& owner, juce::Image& panelBack
 
     memoryList.headerHeight = 29;
     memoryList.numRows = [this] { return showTones ? 32 : 16; };
-    memoryList.rowText = [this] (int row) { return memoryRowText (processor.memory.get(), showTones, row); };
+    memoryList.rowText = [this] (int row) { return memoryRowText (processor.getMemory().get(), showTones, row); };
     memoryList.drawHeader = [this] (LcdCanvas& canvas) { drawMemoryHeader (canvas); };
     memoryList.onSelect = [this] (int) { updateButtons(); };
     memoryList.onDelete = [this] { deleteSelected (! showTones); };
@@ -325,7 +325,7 @@ void LibraryPanel::updateButtons()
 {
     const bool disk = diskMemory != nullptr;
     const bool tones = showTones;
-    const bool memory = processor.memory != nullptr;
+    const bool memory = processor.getMemory() != nullptr;
 
     orvane::LibraryEntry selected;
     const bool favourite = getSelectedEntry (selected) && settings->isFavourite (selected);

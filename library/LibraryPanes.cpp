@@ -140,7 +140,8 @@ void LibraryPanel::drawMemoryHeader (LcdCanvas& canvas)
     const auto space = processor.getMemoryUsage();
 
     canvas.drawText (1, 1,
-                     firstChars ("MEMORY" + juce::String (processor.modified ? "*" : " ") + processor.memoryName,
+                     firstChars ("MEMORY" + juce::String (processor.isModified() ? "*" : " ")
+                                     + processor.getMemoryName(),
                                  memoryTitleChars),
                      true, 1);
     canvas.drawText (1, headerLine2,
@@ -161,7 +162,7 @@ void LibraryPanel::setShowTones (bool tones)
     }
 
     // Point the MEMORY pane at the first free slot, where a load would go.
-    if (const auto* memory = processor.memory.get())
+    if (const auto memory = processor.getMemory())
     {
         const auto count = tones ? memory->tones.size() : memory->patches.size();
         for (size_t i = 0; i < count; ++i)

@@ -63,12 +63,10 @@ OrvanePlayerProcessor::OrvanePlayerProcessor()
         parts[i].channel = i;
         parts[i].patch = i;
     }
-    parameters.addParameterListener (ids::patch, &patchFollower);
 }
 
 OrvanePlayerProcessor::~OrvanePlayerProcessor()
 {
-    parameters.removeParameterListener (ids::patch, &patchFollower);
     cancelPendingUpdate();
 }
 
@@ -142,14 +140,7 @@ orvane::EngineSettings OrvanePlayerProcessor::makeEngineSettings() noexcept
     settings.multi = read (raw.mode) > 0.5f ? 1 : 0;
     settings.routing = juce::jlimit (0, 2, (int) read (raw.routing));
 
-    const int parameterPatch = (int) read (raw.patch) - 1;
-    int pending = pendingProgram.load();
-    if (pending >= 0 && pending == parameterPatch)
-    {
-        pendingProgram.compare_exchange_strong (pending, -1);
-        pending = -1;
-    }
-    settings.patch = pending >= 0 ? pending : parameterPatch;
+    settings.patch = programHandBack.takeForBlock ((int) read (raw.patch) - 1);
     settings.tonePlay = tonePlayIndex.load();
     settings.voiceMode = (int) read (raw.voicemode);
 
@@ -222,7 +213,7 @@ void OrvanePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
     if (changes.singlePatch >= 0)
     {
-        pendingProgram = changes.singlePatch;
+        programHandBack.choose (changes.singlePatch);
         changed = true;
     }
     if (changed)
@@ -254,18 +245,7 @@ void OrvanePlayerProcessor::handleAsyncUpdate()
     if (! asyncPending.exchange (false))
         return;
 
-    {
-        // A restore on the host's thread must not fall between reading the program and selecting it.
-        const juce::ScopedLock handBack (programHandBack);
-        int pending = pendingProgram.load();
-        if (pending >= 0)
-        {
-            selectPatch (pending);
-            // The parameter shows the program now. Left pending, it would outlive a later change of
-            // the parameter (host automation, a restored project) whenever no audio block came between.
-            pendingProgram.compare_exchange_strong (pending, -1);
-        }
-    }
+    programHandBack.handBack ([this] (int patch) { selectPatch (patch); });
     sendChangeMessage();
 }
 
@@ -303,16 +283,17 @@ void OrvanePlayerProcessor::setCurrentProgram (int index)
     // telling the host that "patch" moved can reach it after a state it restores next, and the
     // host then puts the program's patch back over the restored one.
     tonePlayIndex = -1;
-    pendingProgram = juce::jlimit (0, numPrograms - 1, index);
+    programHandBack.choose (juce::jlimit (0, numPrograms - 1, index));
     sendChangeMessage();
 }
 
 const juce::String OrvanePlayerProcessor::getProgramName (int index)
 {
     juce::String name = "P" + juce::String (index + 1);
-    if (memory != nullptr && index >= 0 && index < numPrograms)
+    const auto current = getMemory();
+    if (current != nullptr && index >= 0 && index < numPrograms)
     {
-        const auto& patchName = memory->patches[(size_t) index].name;
+        const auto& patchName = current->patches[(size_t) index].name;
         if (! patchName.empty())
             name << " " << juce::String (patchName);
     }

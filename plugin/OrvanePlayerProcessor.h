@@ -5,6 +5,7 @@
 #include "memory/MemorySpace.h"
 #include "memory/SoundMemory.h"
 #include "plugin/AnalogueCharacter.h"
+#include "plugin/ProgramHandBack.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -67,9 +68,10 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    // Memory install (message thread).
+    // Memory install (message thread). With reset, the disk is named by machineType, or when that is
+    // empty by the memory's own type.
     void installMemory (std::unique_ptr<orvane::memory::SoundMemory> newMemory, const juce::String& name,
-                        const juce::String& path, bool reset);
+                        const juce::String& path, bool reset, const juce::String& machineType = {});
     bool installImage (const std::vector<uint8_t>& image, const juce::String& name, const juce::String& path);
     bool loadImageBytes (const std::vector<uint8_t>& bytes, const juce::String& name, const juce::String& path);
     bool loadImageFile (const juce::File& file);
@@ -77,6 +79,18 @@ public:
     void restorePartSet();
     /** Shows text on the main LCD and broadcasts the change. */
     void setStatus (const juce::String& text);
+
+    // The loaded memory and what names it; any thread. A memory stays alive for as long as a reader
+    // holds it, whatever a restore on another thread installs meanwhile.
+    std::shared_ptr<const orvane::memory::SoundMemory> getMemory() const;
+    juce::String getMemoryName() const;
+    juce::String getMemoryPath() const;
+    /** The machine type of the disk the memory came from ("W-30", "S-550", "S-50" or "Unknown"):
+        a foreign disk plays from the blank W-30 disk it was grafted onto, but is named as it was. */
+    juce::String getDiskMachineType() const;
+    juce::String getStatus() const;
+    bool isModified() const;
+    void setModified (bool isNowModified);
 
     // Memory edits and audition (message thread).
     std::vector<uint8_t> copyImageBytes() const;
@@ -104,11 +118,10 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;
     Part parts[numParts];
-    int selectedPart = 0;
-    /** Patch chosen by a MIDI or host program change that "patch" has not taken; -1 none. */
-    std::atomic<int> pendingProgram { -1 };
+    std::atomic<int> selectedPart { 0 };
+    /** A MIDI or host program change that "patch" has not taken yet, and which of the two plays. */
+    ProgramHandBack programHandBack { parameters };
     std::atomic<int> tonePlayIndex { -1 };
-    std::unique_ptr<orvane::memory::SoundMemory> memory;
     std::unique_ptr<orvane::memory::SoundMemory> auditionMemory;
     orvane::Engine auditionEngine;
     std::atomic<bool> auditionActive { false };
@@ -116,11 +129,7 @@ public:
     std::atomic<int> auditionTone { -1 };
     juce::SpinLock engineLock;
     orvane::Engine mainEngine;
-    juce::String memoryName, memoryPath, statusMessage, libraryFolder;
-    // The machine type of the disk the memory came from ("W-30", "S-550", "S-50" or "Unknown"):
-    // a foreign disk plays from the blank W-30 disk it was grafted onto, but is named as it was.
-    juce::String diskMachineType;
-    bool modified = false;
+    juce::String libraryFolder;
     float editorScale = 1.0f;
 
 private:
@@ -132,32 +141,33 @@ private:
         own when nothing was added. Audio thread only. */
     const juce::MidiBuffer& mergeKeyboardNotes (const juce::MidiBuffer& midi, int numSamples);
 
-    /** Puts a memory into play under its name and path; with reset, also the disk's part set, and
-        no tone play or program pending. Tells neither the host nor the patch: the first used patch
-        is returned for the caller to select. */
+    /** Puts a memory into play under its name and path; with reset, also its machine type (as for
+        installMemory), the disk's part set, and no tone play or program pending. Tells neither the
+        host nor the patch: the first used patch is returned for the caller to select. Any thread. */
     int putMemoryInPlay (std::unique_ptr<orvane::memory::SoundMemory> newMemory, const juce::String& name,
-                         const juce::String& path, bool reset);
+                         const juce::String& path, bool reset, const juce::String& machineType);
+
+    /** A parsed state, with the memory its "Disk" holds (null when none decoded), put in place as one. */
+    void applyState (const juce::XmlElement& root, const juce::XmlElement* disk,
+                     std::unique_ptr<orvane::memory::SoundMemory> restored);
 
     std::atomic<bool> asyncPending { false };
-
-    // A change of "patch" made after a program change wins over the program.
-    struct PatchFollower final : juce::AudioProcessorValueTreeState::Listener
-    {
-        explicit PatchFollower (std::atomic<int>& programToDrop) : program (programToDrop) {}
-        void parameterChanged (const juce::String&, float) override { program = -1; }
-        std::atomic<int>& program;
-    };
-    PatchFollower patchFollower { pendingProgram };
-    // Without an editor on Linux, the framework's message thread runs the hand-back of a program
-    // change while the host restores a state on its own thread.
-    juce::CriticalSection programHandBack;
 
     // The keyboard state makes a juce::MidiMessage of every event it is handed, which allocates
     // above 8 bytes (SysEx): it gets the block's short messages only, in buffers reserved ahead.
     static constexpr int keyboardEventCapacity = 4096;
     static constexpr int keyboardNoteCapacity = 1024; // notes clicked since the last block
     juce::MidiBuffer keyboardMidi;
+
+    // Hosts save and restore on threads of their own. This guards the memory and what names it, and a
+    // restore holds it while it applies, so that a save is all of one state. The memory itself also
+    // changes under engineLock, under which the audio thread reads it; the audio thread never owns it.
+    // Taken inside the program hand-back's lock, never around it: a hand-back tells the host.
+    mutable juce::CriticalSection stateLock;
+    std::shared_ptr<const orvane::memory::SoundMemory> memory;
+    juce::String memoryName, memoryPath, diskMachineType, statusMessage;
     juce::String encodedMemory; // the saved form of memory's image; empty until first saved
+    bool modified = false;
 
     struct RawParameters
     {

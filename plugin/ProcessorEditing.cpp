@@ -7,12 +7,14 @@
 
 std::vector<uint8_t> OrvanePlayerProcessor::copyImageBytes() const
 {
-    return memory != nullptr ? memory->image : orvane::memory::makeBlankImage();
+    const auto current = getMemory();
+    return current != nullptr ? current->image : orvane::memory::makeBlankImage();
 }
 
 orvane::memory::MemorySpace OrvanePlayerProcessor::getMemoryUsage() const
 {
-    return orvane::memory::getMemorySpace (memory != nullptr ? memory->image : orvane::memory::blankImage());
+    const auto current = getMemory();
+    return orvane::memory::getMemorySpace (current != nullptr ? current->image : orvane::memory::blankImage());
 }
 
 orvane::memory::Result OrvanePlayerProcessor::applyMemoryEdit (const orvane::memory::Operation& operation,
@@ -26,12 +28,13 @@ orvane::memory::Result OrvanePlayerProcessor::applyMemoryEdit (const orvane::mem
     if (edited == nullptr)
         return { false, juce::String (error) };
 
-    const auto name = newName.isNotEmpty()      ? newName
-                      : memoryName.isNotEmpty() ? memoryName
-                                                : juce::String ("NEW MEMORY");
-    installMemory (std::move (edited), name, memoryPath, false);
+    const auto currentName = getMemoryName();
+    const auto name = newName.isNotEmpty()       ? newName
+                      : currentName.isNotEmpty() ? currentName
+                                                 : juce::String ("NEW MEMORY");
+    installMemory (std::move (edited), name, getMemoryPath(), false);
     if (clearModified)
-        modified = false;
+        setModified (false);
     return result;
 }
 
@@ -80,8 +83,8 @@ juce::File OrvanePlayerProcessor::getDefaultBrowseFolder() const
         if (const juce::File folder (libraryFolder); folder.isDirectory())
             return folder;
 
-    if (juce::File::isAbsolutePath (memoryPath))
-        if (const auto parent = juce::File (memoryPath).getParentDirectory(); parent.isDirectory())
+    if (const auto path = getMemoryPath(); juce::File::isAbsolutePath (path))
+        if (const auto parent = juce::File (path).getParentDirectory(); parent.isDirectory())
             return parent;
 
     return orvane::platform::documentsFolder();

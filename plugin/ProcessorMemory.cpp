@@ -21,9 +21,10 @@ int firstUsedPatch (const orvane::memory::SoundMemory& memory)
 } // namespace
 
 void OrvanePlayerProcessor::installMemory (std::unique_ptr<orvane::memory::SoundMemory> newMemory,
-                                           const juce::String& name, const juce::String& path, bool reset)
+                                           const juce::String& name, const juce::String& path, bool reset,
+                                           const juce::String& machineType)
 {
-    const int firstUsed = putMemoryInPlay (std::move (newMemory), name, path, reset);
+    const int firstUsed = putMemoryInPlay (std::move (newMemory), name, path, reset, machineType);
     if (reset)
         selectPatch (firstUsed);
 
@@ -32,17 +33,21 @@ void OrvanePlayerProcessor::installMemory (std::unique_ptr<orvane::memory::Sound
 }
 
 int OrvanePlayerProcessor::putMemoryInPlay (std::unique_ptr<orvane::memory::SoundMemory> newMemory,
-                                            const juce::String& name, const juce::String& path, bool reset)
+                                            const juce::String& name, const juce::String& path, bool reset,
+                                            const juce::String& machineType)
 {
     jassert (newMemory != nullptr);
     const int firstUsed = firstUsedPatch (*newMemory);
+    // Ends up holding the replaced memory, which is freed after both locks are released, or later by
+    // the last reader that still holds it.
+    std::shared_ptr<const orvane::memory::SoundMemory> replaced (std::move (newMemory));
 
+    const juce::ScopedLock lock (stateLock);
     {
-        const juce::SpinLock::ScopedLockType lock (engineLock);
-        mainEngine.setMemory (newMemory.get());
-        std::swap (memory, newMemory);
+        const juce::SpinLock::ScopedLockType engine (engineLock);
+        mainEngine.setMemory (replaced.get());
+        std::swap (memory, replaced);
     }
-    newMemory.reset(); // the replaced memory, freed outside the lock
     encodedMemory = {};
 
     memoryName = name;
@@ -52,9 +57,9 @@ int OrvanePlayerProcessor::putMemoryInPlay (std::unique_ptr<orvane::memory::Soun
 
     if (reset)
     {
-        diskMachineType = juce::String (memory->machineType);
+        diskMachineType = machineType.isNotEmpty() ? machineType : juce::String (memory->machineType);
         tonePlayIndex = -1;
-        pendingProgram = -1;
+        programHandBack.drop();
         restorePartSet();
     }
     return firstUsed;
@@ -92,8 +97,7 @@ bool OrvanePlayerProcessor::installImage (const std::vector<uint8_t>& image, con
         return false;
     }
 
-    installMemory (std::move (decoded), name, path, true);
-    diskMachineType = juce::String (machineType);
+    installMemory (std::move (decoded), name, path, true, juce::String (machineType));
     return true;
 }
 
@@ -146,11 +150,12 @@ void OrvanePlayerProcessor::newMemory()
 
 void OrvanePlayerProcessor::restorePartSet()
 {
+    const auto current = getMemory();
     for (int i = 0; i < numParts; ++i)
     {
-        if (memory != nullptr)
+        if (current != nullptr)
         {
-            const auto& entry = memory->partSet[(size_t) i];
+            const auto& entry = current->partSet[(size_t) i];
             parts[i].channel = entry.channel;
             parts[i].patch = entry.patch;
             parts[i].level = (float) entry.level / 127.0f;
@@ -170,10 +175,7 @@ void OrvanePlayerProcessor::selectPatch (int index)
     const int patch = juce::jlimit (0, numPrograms - 1, index);
     tonePlayIndex = -1;
 
-    // A program change the parameter never caught up with must not outlive an explicit choice.
-    int pending = pendingProgram.load();
-    if (pending >= 0 && pending != patch)
-        pendingProgram.compare_exchange_strong (pending, -1);
+    programHandBack.patchChosen (patch);
 
     if (auto* parameter = parameters.getParameter (orvane::parameterIds::patch))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) (patch + 1)));
@@ -221,8 +223,7 @@ bool OrvanePlayerProcessor::isMultiMode() const
 
 int OrvanePlayerProcessor::getCurrentPatch() const
 {
-    const int pending = pendingProgram.load();
-    return pending >= 0 ? pending : (int) raw.patch->load() - 1;
+    return programHandBack.current ((int) raw.patch->load() - 1);
 }
 
 int OrvanePlayerProcessor::getDisplayedPatch() const
@@ -239,6 +240,51 @@ int OrvanePlayerProcessor::getKeyboardChannel() const
 
 void OrvanePlayerProcessor::setStatus (const juce::String& text)
 {
-    statusMessage = text;
+    {
+        const juce::ScopedLock lock (stateLock);
+        statusMessage = text;
+    }
     sendChangeMessage();
+}
+
+std::shared_ptr<const orvane::memory::SoundMemory> OrvanePlayerProcessor::getMemory() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return memory;
+}
+
+juce::String OrvanePlayerProcessor::getMemoryName() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return memoryName;
+}
+
+juce::String OrvanePlayerProcessor::getMemoryPath() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return memoryPath;
+}
+
+juce::String OrvanePlayerProcessor::getDiskMachineType() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return diskMachineType;
+}
+
+juce::String OrvanePlayerProcessor::getStatus() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return statusMessage;
+}
+
+bool OrvanePlayerProcessor::isModified() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return modified;
+}
+
+void OrvanePlayerProcessor::setModified (bool isNowModified)
+{
+    const juce::ScopedLock lock (stateLock);
+    modified = isNowModified;
 }

@@ -1,4 +1,4 @@
-// The instance state saved in the host project (message thread).
+// The instance state saved in the host project (any thread: hosts save and restore on threads of their own).
 
 #include "plugin/OrvanePlayerProcessor.h"
 
@@ -95,41 +95,57 @@ std::vector<uint8_t> decodeImage (const juce::String& text)
 void OrvanePlayerProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement root (stateTag);
-
-    auto parameterState = parameters.copyState();
-    const int pending = pendingProgram.load();
-    if (pending >= 0) // a program change the "patch" parameter has not shown yet: save what plays
-        parameterState.getChildWithProperty (parameterIdKey, orvane::parameterIds::patch)
-            .setProperty (parameterValueKey, pending + 1, nullptr);
-    if (auto params = parameterState.createXml())
-        root.addChildElement (params.release());
-
-    auto* partsXml = root.createNewChildElement (partsTag);
-    partsXml->setAttribute ("selected", selectedPart);
-    for (const auto& part : parts)
+    std::shared_ptr<const orvane::memory::SoundMemory> saved;
+    juce::String encoded;
+    juce::XmlElement* disk = nullptr;
     {
-        auto* partXml = partsXml->createNewChildElement (partTag);
-        partXml->setAttribute ("channel", part.channel.load());
-        partXml->setAttribute ("patch", part.patch.load());
-        partXml->setAttribute ("level", (double) part.level.load());
+        // One state: a restore or an install on another thread comes wholly before or after this.
+        const juce::ScopedLock lock (stateLock);
+        auto parameterState = parameters.copyState();
+        const int pending = programHandBack.pending();
+        if (pending >= 0) // a program change the "patch" parameter has not shown yet: save what plays
+            parameterState.getChildWithProperty (parameterIdKey, orvane::parameterIds::patch)
+                .setProperty (parameterValueKey, pending + 1, nullptr);
+        if (auto params = parameterState.createXml())
+            root.addChildElement (params.release());
+
+        auto* partsXml = root.createNewChildElement (partsTag);
+        partsXml->setAttribute ("selected", selectedPart.load());
+        for (const auto& part : parts)
+        {
+            auto* partXml = partsXml->createNewChildElement (partTag);
+            partXml->setAttribute ("channel", part.channel.load());
+            partXml->setAttribute ("patch", part.patch.load());
+            partXml->setAttribute ("level", (double) part.level.load());
+        }
+
+        if (memory != nullptr)
+        {
+            saved = memory;
+            encoded = encodedMemory;
+            disk = root.createNewChildElement (diskTag);
+            disk->setAttribute ("name", memoryName);
+            disk->setAttribute ("path", memoryPath);
+            disk->setAttribute ("modified", modified ? "1" : "0");
+            disk->setAttribute ("machineType", diskMachineType);
+        }
+
+        root.setAttribute ("libraryFolder", libraryFolder);
+        root.setAttribute ("editorScale", (double) editorScale);
     }
 
-    if (memory != nullptr)
+    if (disk != nullptr)
     {
-        // A memory never changes, so its encoding is made once; hosts save state often.
-        if (encodedMemory.isEmpty())
-            encodedMemory = encodeImage (memory->image);
-
-        auto* disk = root.createNewChildElement (diskTag);
-        disk->setAttribute ("name", memoryName);
-        disk->setAttribute ("path", memoryPath);
-        disk->setAttribute ("modified", modified ? "1" : "0");
-        disk->setAttribute ("machineType", diskMachineType);
-        disk->setAttribute ("data", encodedMemory);
+        // A memory never changes, so its encoding is made once, outside the lock; hosts save often.
+        if (encoded.isEmpty())
+        {
+            encoded = encodeImage (saved->image);
+            const juce::ScopedLock lock (stateLock);
+            if (memory == saved)
+                encodedMemory = encoded;
+        }
+        disk->setAttribute ("data", encoded);
     }
-
-    root.setAttribute ("libraryFolder", libraryFolder);
-    root.setAttribute ("editorScale", (double) editorScale);
     copyXmlToBinary (root, destData);
 }
 
@@ -139,37 +155,50 @@ void OrvanePlayerProcessor::setStateInformation (const void* data, int sizeInByt
     if (root == nullptr || ! root->hasTagName (stateTag))
         return;
 
-    if (root->hasAttribute ("libraryFolder"))
-        libraryFolder = root->getStringAttribute ("libraryFolder");
-
-    if (root->hasAttribute ("editorScale"))
+    // Decoded before the lock: only the install waits for readers on other threads.
+    auto* disk = root->getChildByName (diskTag);
+    std::unique_ptr<orvane::memory::SoundMemory> restored;
+    if (disk != nullptr)
     {
-        const double scale = root->getDoubleAttribute ("editorScale");
-        if (std::isfinite (scale))
-            editorScale = (float) scale;
+        std::string error;
+        restored = orvane::memory::SoundMemory::fromImage (decodeImage (disk->getStringAttribute ("data")), error,
+                                                           true);
     }
 
     // Nothing here tells the host anything: hosts restore the edit controller after this call, and a
     // host that re-reads the parameters in between gets the values from before the restore.
-    int restoredFirstPatch = -1;
-    if (auto* disk = root->getChildByName (diskTag))
-    {
-        std::string error;
-        const auto image = decodeImage (disk->getStringAttribute ("data"));
-        if (auto restored = orvane::memory::SoundMemory::fromImage (image, error, true))
-        {
-            restoredFirstPatch = putMemoryInPlay (std::move (restored), disk->getStringAttribute ("name"),
-                                                  disk->getStringAttribute ("path"), true);
-            modified = disk->getBoolAttribute ("modified");
+    programHandBack.restore ([&] { applyState (*root, disk, std::move (restored)); });
 
-            // States saved before the type was kept name the disk by its memory image.
-            const auto savedType = disk->getStringAttribute ("machineType");
-            if (juce::StringArray { "W-30", "S-550", "S-50", "Unknown" }.contains (savedType))
-                diskMachineType = savedType;
-        }
+    sendChangeMessage();
+}
+
+void OrvanePlayerProcessor::applyState (const juce::XmlElement& root, const juce::XmlElement* disk,
+                                        std::unique_ptr<orvane::memory::SoundMemory> restored)
+{
+    const juce::ScopedLock lock (stateLock);
+    if (root.hasAttribute ("libraryFolder"))
+        libraryFolder = root.getStringAttribute ("libraryFolder");
+
+    if (root.hasAttribute ("editorScale"))
+    {
+        const double scale = root.getDoubleAttribute ("editorScale");
+        if (std::isfinite (scale))
+            editorScale = (float) scale;
     }
 
-    if (auto* partsXml = root->getChildByName (partsTag))
+    int restoredFirstPatch = -1;
+    if (restored != nullptr)
+    {
+        // States saved before the type was kept name the disk by its memory image.
+        auto savedType = disk->getStringAttribute ("machineType");
+        if (! juce::StringArray { "W-30", "S-550", "S-50", "Unknown" }.contains (savedType))
+            savedType = {};
+        restoredFirstPatch = putMemoryInPlay (std::move (restored), disk->getStringAttribute ("name"),
+                                              disk->getStringAttribute ("path"), true, savedType);
+        modified = disk->getBoolAttribute ("modified");
+    }
+
+    if (auto* partsXml = root.getChildByName (partsTag))
     {
         int k = 0;
         for (auto* partXml : partsXml->getChildWithTagNameIterator (partTag.toString()))
@@ -186,7 +215,7 @@ void OrvanePlayerProcessor::setStateInformation (const void* data, int sizeInByt
     }
 
     // A restored disk without saved parameters plays its first used patch.
-    const auto* params = root->getChildByName (parameters.state.getType());
+    const auto* params = root.getChildByName (parameters.state.getType());
     if (params != nullptr || restoredFirstPatch >= 0)
     {
         auto tree = params != nullptr ? juce::ValueTree::fromXml (*params) : parameters.copyState();
@@ -200,11 +229,7 @@ void OrvanePlayerProcessor::setStateInformation (const void* data, int sizeInByt
             if (! std::isfinite ((double) param.getProperty (parameterValueKey)))
                 if (auto* current = parameters.getRawParameterValue (param.getProperty (parameterIdKey).toString()))
                     param.setProperty (parameterValueKey, current->load(), nullptr);
-        // The saved patch wins over a program change still waiting to be handed back.
-        const juce::ScopedLock handBack (programHandBack);
-        pendingProgram = -1;
+        programHandBack.drop(); // the saved patch wins over a program still waiting
         parameters.replaceState (tree);
     }
-
-    sendChangeMessage();
 }

@@ -29,7 +29,7 @@ juce::File exportTarget (const juce::File& chosen, const juce::String& memoryNam
 
 void OrvanePanel::exportWav()
 {
-    if (processor.memory == nullptr)
+    if (processor.getMemory() == nullptr)
         return;
 
     folderChooser = std::make_unique<juce::FileChooser> ("Choose a folder for the exported WAV files",
@@ -52,11 +52,12 @@ void OrvanePanel::exportTonesTo (const juce::FileChooser& chooser)
 
 void OrvanePanel::exportTonesTo (const juce::File& chosen)
 {
-    if (processor.memory == nullptr || chosen == juce::File())
+    const auto memory = processor.getMemory();
+    if (memory == nullptr || chosen == juce::File())
         return;
 
-    const auto target = exportTarget (chosen, processor.memoryName);
-    const auto written = orvane::exportAllTones (*processor.memory, target);
+    const auto target = exportTarget (chosen, processor.getMemoryName());
+    const auto written = orvane::exportAllTones (*memory, target);
     showInfoBox ("Export complete", juce::String (written) + " tones written to\n" + target.getFullPathName());
 }
 

@@ -57,7 +57,7 @@ juce::String topLabel (OrvanePlayerProcessor& processor)
     if (processor.tonePlayIndex.load() >= 0)
         return "TONE PLAY";
 
-    return processor.diskMachineType + " DISK";
+    return processor.getDiskMachineType() + " DISK";
 }
 
 void drawToneDetails (LcdCanvas& canvas, const orvane::memory::Tone& tone, int index)
@@ -168,15 +168,16 @@ MainLcd::MainLcd (OrvanePanel& owner) : LcdScreen (240, 64, 2.5f), panel (&owner
 void MainLcd::render (LcdCanvas& canvas)
 {
     auto& processor = panel->processor;
-    const auto* memory = processor.memory.get();
+    const auto memory = processor.getMemory();
+    const auto status = processor.getStatus();
 
     if (memory == nullptr)
     {
-        drawSplash (canvas, processor.statusMessage);
+        drawSplash (canvas, status);
         return;
     }
 
-    canvas.drawText (2, 2, firstChars (processor.memoryName, nameChars), true, 1);
+    canvas.drawText (2, 2, firstChars (processor.getMemoryName(), nameChars), true, 1);
     const auto label = topLabel (processor);
     canvas.drawText (rightEdge - charAdvance * label.length(), 2, label, true, 1);
     canvas.drawHLine (0, canvas.width - 1, 11);
@@ -187,8 +188,8 @@ void MainLcd::render (LcdCanvas& canvas)
     const auto tonePlay = processor.tonePlayIndex.load();
     const auto* tone = ! multi && tonePlay >= 0 && tonePlay <= 95 ? memory->getTone (tonePlay) : nullptr;
 
-    if (processor.statusMessage.isNotEmpty())
-        drawStatus (canvas, processor.statusMessage);
+    if (status.isNotEmpty())
+        drawStatus (canvas, status);
     else if (tone != nullptr)
         drawToneDetails (canvas, *tone, tonePlay);
     else

@@ -45,7 +45,7 @@ MiddleLcd::MiddleLcd (OrvanePanel& owner) : LcdScreen (144, 82, 2.0f), panel (&o
 
 int MiddleLcd::toneCount() const
 {
-    const auto* memory = panel->processor.memory.get();
+    const auto memory = panel->processor.getMemory();
     if (memory == nullptr)
         return 0;
     return memory->hasRomTones ? allTones : ramTones;
@@ -81,7 +81,7 @@ void MiddleLcd::renderParts (LcdCanvas& canvas)
             text += "--";
         else
             text += juce::String (channel + 1).paddedLeft (' ', 2) + " P" + twoDigits (part.patch + 1) + " "
-                    + fixed8 (patchName (processor.memory.get(), part.patch));
+                    + fixed8 (patchName (processor.getMemory().get(), part.patch));
         canvas.drawText (1, top + 1, text, ink, 1);
 
         if (channel >= 0)
@@ -100,7 +100,7 @@ void MiddleLcd::renderTones (LcdCanvas& canvas)
     canvas.drawText (1, 1, "TONE         BNK KEY", true, 1);
     canvas.drawHLine (0, canvas.width - 1, rowHeight);
 
-    const auto* memory = panel->processor.memory.get();
+    const auto memory = panel->processor.getMemory();
     if (memory == nullptr)
         return;
 
@@ -138,7 +138,7 @@ void MiddleLcd::renderTones (LcdCanvas& canvas)
 
 bool MiddleLcd::keyPressed (const juce::KeyPress& key)
 {
-    if (panel->processor.memory == nullptr || key.getModifiers().isAnyModifierKeyDown())
+    if (panel->processor.getMemory() == nullptr || key.getModifiers().isAnyModifierKeyDown())
         return false;
     return panel->processor.isMultiMode() ? partKey (key.getKeyCode()) : toneKey (key.getKeyCode());
 }
@@ -146,7 +146,7 @@ bool MiddleLcd::keyPressed (const juce::KeyPress& key)
 bool MiddleLcd::partKey (int code)
 {
     auto& processor = panel->processor;
-    const auto selected = processor.selectedPart;
+    const auto selected = processor.selectedPart.load();
 
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
     {
@@ -242,7 +242,7 @@ void MiddleLcd::mouseUp (const juce::MouseEvent&)
 void MiddleLcd::startTonePlay (int tone)
 {
     auto& processor = panel->processor;
-    const auto valid = processor.memory != nullptr && tone >= 0 && tone < allTones;
+    const auto valid = processor.getMemory() != nullptr && tone >= 0 && tone < allTones;
     processor.tonePlayIndex.store (valid ? tone : -1);
     processor.sendChangeMessage();
     panel->selectTone (tone);
@@ -265,7 +265,7 @@ juce::PopupMenu MiddleLcd::makePatchMenu (int part) const
     for (int i = 0; i < 16; ++i)
     {
         auto text = "P" + twoDigits (i + 1);
-        const auto name = patchName (processor.memory.get(), i);
+        const auto name = patchName (processor.getMemory().get(), i);
         if (name.isNotEmpty())
             text += "  " + name;
         menu.addItem (i + 1, text, true, i == current);

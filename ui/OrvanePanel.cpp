@@ -222,11 +222,11 @@ void OrvanePanel::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void OrvanePanel::syncFromProcessor()
 {
-    const auto* memory = processor.memory.get();
+    const auto memory = processor.getMemory();
     const auto* previousMemory = lastMemory;
     const auto previousPatch = displayedPatch;
     const auto previousMulti = multiMode;
-    lastMemory = memory;
+    lastMemory = memory.get();
     multiMode = processor.isMultiMode();
     displayedPatch = processor.getDisplayedPatch();
 
@@ -236,7 +236,7 @@ void OrvanePanel::syncFromProcessor()
         displayedTone = memory != nullptr ? tonePlay : -1;
     else if (memory == nullptr)
         displayedTone = -1;
-    else if (memory != previousMemory || displayedPatch != previousPatch || displayedTone < 0)
+    else if (memory.get() != previousMemory || displayedPatch != previousPatch || displayedTone < 0)
     {
         const auto& keymap = memory->patches[static_cast<size_t> (juce::jlimit (0, 15, displayedPatch))].keymapA;
         int romCandidate = -1, ramTone = -1;
@@ -272,7 +272,7 @@ void OrvanePanel::syncFromProcessor()
         repaint();
 
     // The library's MEMORY pane shows the memory too: a host restore replaces it under an open library.
-    if (memory != previousMemory && library.isVisible())
+    if (memory.get() != previousMemory && library.isVisible())
         library.updateButtons();
 
     refreshControls();
@@ -294,7 +294,7 @@ void OrvanePanel::timerCallback()
     if (updatePlate.isVisible() != updateAvailable)
         updatePlate.setVisible (updateAvailable);
 
-    if (processor.getDisplayedPatch() != displayedPatch || processor.memory.get() != lastMemory
+    if (processor.getDisplayedPatch() != displayedPatch || processor.getMemory().get() != lastMemory
         || processor.isMultiMode() != multiMode)
         syncFromProcessor();
 

@@ -28,7 +28,7 @@ void OrvanePanel::refreshControls()
 {
     const auto multi = processor.getRawValue (ids::mode) > 0.5f;
     const auto routing = static_cast<int> (processor.getRawValue (ids::routing));
-    const auto hasMemory = processor.memory != nullptr;
+    const auto hasMemory = processor.getMemory() != nullptr;
 
     singleKey.setToggleState (! multi, juce::dontSendNotification);
     multiKey.setToggleState (multi, juce::dontSendNotification);
@@ -57,7 +57,7 @@ void OrvanePanel::refreshMainLcd()
 
 void OrvanePanel::selectTone (int tone)
 {
-    if (processor.memory == nullptr || tone < 0 || tone > 95)
+    if (processor.getMemory() == nullptr || tone < 0 || tone > 95)
         return;
 
     displayedTone = tone;
@@ -140,7 +140,7 @@ void OrvanePanel::selectPatch (int patch)
 
 void OrvanePanel::stepTone (int direction)
 {
-    const auto* memory = processor.memory.get();
+    const auto memory = processor.getMemory();
     if (memory == nullptr)
         return;
 

@@ -29,7 +29,7 @@ juce::String romMarker (const orvane::memory::SoundMemory& memory, const orvane:
 void PatchLcd::render (LcdCanvas& canvas)
 {
     const auto& processor = panel->processor;
-    const auto* memory = processor.memory.get();
+    const auto memory = processor.getMemory();
     const auto displayed = processor.getDisplayedPatch();
 
     for (int j = 0; j < visibleRows; ++j)
@@ -65,7 +65,7 @@ void PatchLcd::render (LcdCanvas& canvas)
 bool PatchLcd::keyPressed (const juce::KeyPress& key)
 {
     const auto& processor = panel->processor;
-    if (processor.memory == nullptr || key.getModifiers().isAnyModifierKeyDown())
+    if (processor.getMemory() == nullptr || key.getModifiers().isAnyModifierKeyDown())
         return false;
 
     const auto displayed = processor.getDisplayedPatch();
@@ -99,7 +99,7 @@ void PatchLcd::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDe
 void PatchLcd::mouseDown (const juce::MouseEvent& event)
 {
     grabKeyboardFocus();
-    if (panel->processor.memory == nullptr)
+    if (panel->processor.getMemory() == nullptr)
         return;
 
     const auto dot = dotAt (event.position);

@@ -17,10 +17,10 @@ bool isBlackKey (int key)
     return ((1 << (key % 12)) & 0x54A) != 0;
 }
 
-// The processor's displayed patch, or null without a memory.
-const orvane::memory::Patch* displayedPatch (const OrvanePlayerProcessor& processor)
+// The processor's displayed patch in the memory, or null without one.
+const orvane::memory::Patch* displayedPatch (const OrvanePlayerProcessor& processor,
+                                             const orvane::memory::SoundMemory* memory)
 {
-    const auto* memory = processor.memory.get();
     const auto p = processor.getDisplayedPatch();
     if (memory == nullptr || p < 0 || p >= static_cast<int> (memory->patches.size()))
         return nullptr;
@@ -71,8 +71,8 @@ void ZoneStrip::paint (juce::Graphics& g)
     g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), 2.0f, 1.0f);
 
     const auto& processor = panel->processor;
-    const auto* memory = processor.memory.get();
-    const auto* patch = displayedPatch (processor);
+    const auto memory = processor.getMemory(); // held while painting: a restore may replace it meanwhile
+    const auto* patch = displayedPatch (processor, memory.get());
     if (memory == nullptr || patch == nullptr)
         return;
 
@@ -130,7 +130,8 @@ int ZoneStrip::keyAt (float x, bool black) const
 
 void ZoneStrip::mouseDown (const juce::MouseEvent& event)
 {
-    const auto* patch = displayedPatch (panel->processor);
+    const auto memory = panel->processor.getMemory();
+    const auto* patch = displayedPatch (panel->processor, memory.get());
     if (patch == nullptr)
         return;
 

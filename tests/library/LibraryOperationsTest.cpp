@@ -99,11 +99,11 @@ TEST (LibraryOperations, LoadSetOfAnUnmodifiedMemoryLoadsAtOnce)
     r.library.loadSetKey.onClick();
 
     EXPECT_EQ (r.status(), "LOAD SET STRINGS.IMG: COMPLETE");
-    EXPECT_EQ (r.processor.memoryName, "Strings.img");
-    EXPECT_EQ (r.processor.memoryPath, path);
+    EXPECT_EQ (r.processor.getMemoryName(), "Strings.img");
+    EXPECT_EQ (r.processor.getMemoryPath(), path);
     EXPECT_EQ (r.processor.getPart (0).channel.load(), 3) << "parts from the disk's Part Set";
     EXPECT_EQ (r.processor.getPart (0).patch.load(), 2);
-    EXPECT_FALSE (r.processor.modified);
+    EXPECT_FALSE (r.processor.isModified());
     EXPECT_TRUE (r.recentStartsWith (path));
 }
 
@@ -122,7 +122,7 @@ TEST (LibraryOperations, LoadSetOfADiskTheProcessorRefusesSaysSoAndAddsNothingTo
                                 "DISK OR AN UNSUPPORTED FORMAT.");
     EXPECT_EQ (r.library.statusMessage, refused);
     EXPECT_EQ (r.status(), refused.substring (0, 72));
-    EXPECT_EQ (r.processor.memoryName, "OLD");
+    EXPECT_EQ (r.processor.getMemoryName(), "OLD");
     EXPECT_EQ (r.processor.getPart (0).channel.load(), 9);
     EXPECT_EQ (r.recent(), recentBefore);
 }
@@ -136,12 +136,12 @@ TEST (LibraryOperations, LoadBlockKeepsPartSetAndMemoAndTakesTheDiskName)
     r.library.loadBlockKey.onClick();
 
     EXPECT_EQ (r.status(), "LOAD BLOCK DRUMS.IMG: COMPLETE");
-    ASSERT_NE (r.processor.memory, nullptr);
-    EXPECT_EQ (r.processor.memoryName, "drums.img");
-    EXPECT_FALSE (r.processor.modified);
-    EXPECT_EQ (r.processor.memory->patches[2].name, "PAD") << "the disk's sound data";
-    EXPECT_EQ (r.processor.memory->partSet[0].channel, 9) << "the memory's own Part Set";
-    EXPECT_EQ (orvane::memory::getMemo (r.processor.memory->image), "MY MEMO");
+    ASSERT_NE (r.processor.getMemory(), nullptr);
+    EXPECT_EQ (r.processor.getMemoryName(), "drums.img");
+    EXPECT_FALSE (r.processor.isModified());
+    EXPECT_EQ (r.processor.getMemory()->patches[2].name, "PAD") << "the disk's sound data";
+    EXPECT_EQ (r.processor.getMemory()->partSet[0].channel, 9) << "the memory's own Part Set";
+    EXPECT_EQ (orvane::memory::getMemo (r.processor.getMemory()->image), "MY MEMO");
     EXPECT_TRUE (r.recentStartsWith (path));
 }
 
@@ -155,9 +155,9 @@ TEST (LibraryOperations, LoadPatchMovesOnToTheNextUnusedPatch)
     r.library.loadPatchKey.onClick();
 
     EXPECT_EQ (r.status(), "LOAD P03 > P01: COMPLETE");
-    EXPECT_EQ (r.processor.memory->patches[0].name, "PAD");
+    EXPECT_EQ (r.processor.getMemory()->patches[0].name, "PAD");
     EXPECT_EQ (r.library.memoryList.selectedRow, 2) << "P02 is used";
-    EXPECT_TRUE (r.processor.modified);
+    EXPECT_TRUE (r.processor.isModified());
     EXPECT_TRUE (r.recentStartsWith (path));
 }
 
@@ -189,7 +189,7 @@ TEST (LibraryOperations, ToneToBankBThatMustBeCutSaysHowLong)
     r.library.toneBKey.onClick();
 
     EXPECT_EQ (r.status(), "LOAD T02 > T05 (B): COMPLETE: CUT TO 1.6s");
-    EXPECT_EQ (r.processor.memory->tones[4].waveBank, 1);
+    EXPECT_EQ (r.processor.getMemory()->tones[4].waveBank, 1);
     EXPECT_TRUE (r.recentStartsWith (path));
 }
 
@@ -210,7 +210,7 @@ TEST (LibraryOperations, DoubleClickOnADiskToneRowLoadsIntoBankA)
     list.mouseDoubleClick (orvane::test::mouseEventAt (list, rowOne, 2));
 
     EXPECT_EQ (r.status(), "LOAD T02 > T06 (A): COMPLETE");
-    EXPECT_EQ (r.processor.memory->tones[5].waveBank, 0);
+    EXPECT_EQ (r.processor.getMemory()->tones[5].waveBank, 0);
 }
 
 TEST (LibraryOperations, LoadsWithoutBothSelectionsAskForThem)
@@ -230,14 +230,14 @@ TEST (LibraryOperations, LoadsWithoutBothSelectionsAskForThem)
         if (c.disk)
             r.showDisk (sourceDisk(), "Pick.img");
         r.select (c.diskRow, c.memoryRow);
-        const auto image = r.processor.memory->image;
+        const auto image = r.processor.getMemory()->image;
 
         r.library.loadPatch();
         EXPECT_EQ (r.status(), "SELECT A DISK PATCH AND A MEMORY PATCH");
         r.library.loadTone (1);
         EXPECT_EQ (r.status(), "SELECT A DISK TONE AND A MEMORY TONE");
-        EXPECT_EQ (r.processor.memory->image, image);
-        EXPECT_FALSE (r.processor.modified);
+        EXPECT_EQ (r.processor.getMemory()->image, image);
+        EXPECT_FALSE (r.processor.isModified());
     }
 }
 
@@ -249,9 +249,9 @@ TEST (LibraryOperations, NewWithAnUnmodifiedMemoryClearsAtOnce)
     r.library.newKey.onClick();
 
     EXPECT_EQ (r.status(), "MEMORY CLEARED");
-    EXPECT_EQ (r.processor.memoryName, "NEW MEMORY");
-    EXPECT_TRUE (r.processor.memoryPath.isEmpty());
-    EXPECT_FALSE (r.processor.modified);
+    EXPECT_EQ (r.processor.getMemoryName(), "NEW MEMORY");
+    EXPECT_TRUE (r.processor.getMemoryPath().isEmpty());
+    EXPECT_FALSE (r.processor.isModified());
 }
 
 TEST (LibraryOperations, EditsBindTheirArgumentsAndShowTheOperationsMessage)
@@ -297,7 +297,7 @@ TEST (LibraryOperations, ActivatingARowLoadsOnlyThatRowsDisk)
 
     const auto unchanged = [&r, &recentBefore] (const char* trace)
     {
-        EXPECT_EQ (r.processor.memoryName, "OLD") << trace;
+        EXPECT_EQ (r.processor.getMemoryName(), "OLD") << trace;
         EXPECT_EQ (r.processor.getPart (0).channel.load(), 9) << trace;
         EXPECT_EQ (r.recent(), recentBefore) << trace;
     };
@@ -331,6 +331,6 @@ TEST (LibraryOperations, ActivatingARowLoadsOnlyThatRowsDisk)
     lib.favouriteKey.onClick();
     ASSERT_EQ (lib.browserList.selectedRow, 1);
     EXPECT_TRUE (lib.browserList.keyPressed (returnKey));
-    EXPECT_EQ (r.processor.memoryPath, first.getFullPathName());
+    EXPECT_EQ (r.processor.getMemoryPath(), first.getFullPathName());
     EXPECT_EQ (r.recent().getFirst().path, first.getFullPathName());
 }

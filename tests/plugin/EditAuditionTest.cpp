@@ -30,18 +30,18 @@ TEST (MemoryEdit, EditWithoutAMemoryStartsFromTheBlankDisk)
     const auto result = h.processor.applyMemoryEdit (renameMemo, {}, false);
     EXPECT_TRUE (result.ok);
     EXPECT_EQ (result.message, "DONE");
-    ASSERT_NE (h.processor.memory, nullptr);
-    EXPECT_EQ (h.processor.memoryName, "NEW MEMORY");
-    EXPECT_TRUE (h.processor.modified);
-    EXPECT_EQ (h.processor.memory->memo, "M");
+    ASSERT_NE (h.processor.getMemory(), nullptr);
+    EXPECT_EQ (h.processor.getMemoryName(), "NEW MEMORY");
+    EXPECT_TRUE (h.processor.isModified());
+    EXPECT_EQ (h.processor.getMemory()->memo, "M");
 
     auto blank = orvane::memory::makeBlankImage();
     blank[0x10C33] = 'M';
-    EXPECT_EQ (h.processor.memory->image, blank);
+    EXPECT_EQ (h.processor.getMemory()->image, blank);
 
     h.processor.applyMemoryEdit (renameMemo, "NAMED", true);
-    EXPECT_EQ (h.processor.memoryName, "NAMED");
-    EXPECT_FALSE (h.processor.modified);
+    EXPECT_EQ (h.processor.getMemoryName(), "NAMED");
+    EXPECT_FALSE (h.processor.isModified());
 }
 
 TEST (MemoryEdit, EditsLeaveThePartsAndThePatchAlone)
@@ -54,8 +54,8 @@ TEST (MemoryEdit, EditsLeaveThePartsAndThePatchAlone)
     h.processor.tonePlayIndex = 2;
 
     h.processor.applyMemoryEdit (renameMemo, {}, false);
-    EXPECT_EQ (h.processor.memoryName, "DISK");
-    EXPECT_EQ (h.processor.memoryPath, "/d/disk.out");
+    EXPECT_EQ (h.processor.getMemoryName(), "DISK");
+    EXPECT_EQ (h.processor.getMemoryPath(), "/d/disk.out");
     EXPECT_EQ (h.processor.getPart (3).patch, 11);
     EXPECT_EQ (h.processor.selectedPart, 3);
     EXPECT_EQ (h.processor.getCurrentPatch(), 6);
@@ -75,9 +75,9 @@ TEST (MemoryEdit, FailedOperationsAreInstalledWhenTheyStillDecode)
     const auto result = h.processor.applyMemoryEdit (failing, {}, false);
     EXPECT_FALSE (result.ok);
     EXPECT_EQ (result.message, "BANK FULL");
-    EXPECT_EQ (h.processor.memory->memo, "F");
+    EXPECT_EQ (h.processor.getMemory()->memo, "F");
 
-    const auto* current = h.processor.memory.get();
+    const auto* current = h.processor.getMemory().get();
     const orvane::memory::Operation breaking = [] (std::vector<uint8_t>& image)
     {
         image.pop_back();
@@ -86,7 +86,7 @@ TEST (MemoryEdit, FailedOperationsAreInstalledWhenTheyStillDecode)
     const auto broken = h.processor.applyMemoryEdit (breaking, {}, false);
     EXPECT_FALSE (broken.ok);
     EXPECT_EQ (broken.message, "Not a 720K disk image");
-    EXPECT_EQ (h.processor.memory.get(), current);
+    EXPECT_EQ (h.processor.getMemory().get(), current);
 }
 
 TEST (Audition, SameBytesDecodeOnceAndBadBytesAreIgnored)
@@ -158,7 +158,7 @@ TEST (Audition, ProgramChangesDuringAnAuditionAreNotFedBack)
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::programChange (1, 5), 0);
     h.block (midi);
-    EXPECT_EQ (h.processor.pendingProgram.load(), -1);
+    EXPECT_EQ (h.processor.programHandBack.pending(), -1);
     EXPECT_EQ (h.parameterValue ("patch"), 1.0f);
 }
 
@@ -171,8 +171,14 @@ TEST (DefaultBrowseFolder, FallsBackFromTheLibraryFolderToTheDiskFolder)
     ASSERT_TRUE (diskFolder.createDirectory());
 
     OrvanePlayerProcessor p;
+    const auto loadFrom = [&p] (const juce::String& path)
+    {
+        std::string error;
+        p.installMemory (orvane::memory::SoundMemory::fromImage (orvane::memory::makeBlankImage(), error, true), "DISK",
+                         path, true);
+    };
     p.libraryFolder = library.getFullPathName();
-    p.memoryPath = diskFolder.getChildFile ("disk.out").getFullPathName();
+    loadFrom (diskFolder.getChildFile ("disk.out").getFullPathName());
     EXPECT_EQ (p.getDefaultBrowseFolder(), library);
 
     library.deleteRecursively();
@@ -183,7 +189,7 @@ TEST (DefaultBrowseFolder, FallsBackFromTheLibraryFolderToTheDiskFolder)
     EXPECT_EQ (p.getDefaultBrowseFolder(), documents.isDirectory() ? documents : juce::File());
 
     p.libraryFolder = "relative/folder";
-    p.memoryPath = "not a path";
+    loadFrom ("not a path");
     EXPECT_EQ (p.getDefaultBrowseFolder(), documents.isDirectory() ? documents : juce::File());
 }
 } // namespace

@@ -46,20 +46,20 @@ TEST (MemoryInstall, ForeignDisksAreGraftedOntoTheBlankW30Disk)
 
     ProcessorHarness s550;
     ASSERT_TRUE (s550.processor.installImage (playableImage (MemoryImageBuilder::Machine::S550), "S550", {}));
-    EXPECT_EQ (s550.processor.memory->machineType, "W-30");
-    EXPECT_TRUE (std::equal (blank.begin(), blank.begin() + 0xFC00, s550.processor.memory->image.begin()))
+    EXPECT_EQ (s550.processor.getMemory()->machineType, "W-30");
+    EXPECT_TRUE (std::equal (blank.begin(), blank.begin() + 0xFC00, s550.processor.getMemory()->image.begin()))
         << "header and ROM-tone records come from the blank disk";
-    EXPECT_NE (s550.processor.memory->romTones[0].name, "MYROM");
-    EXPECT_EQ (s550.processor.memory->patches[0].name, "PIANO");
+    EXPECT_NE (s550.processor.getMemory()->romTones[0].name, "MYROM");
+    EXPECT_EQ (s550.processor.getMemory()->patches[0].name, "PIANO");
 
     ProcessorHarness w30;
     const auto image = playableImage();
     ASSERT_TRUE (w30.processor.installImage (image, "W30", "/disks/w30.out"));
-    EXPECT_EQ (w30.processor.memory->image, image);
-    EXPECT_EQ (w30.processor.memory->romTones[0].name, "MYROM");
-    EXPECT_EQ (w30.processor.memoryName, "W30");
-    EXPECT_EQ (w30.processor.memoryPath, "/disks/w30.out");
-    EXPECT_FALSE (w30.processor.modified);
+    EXPECT_EQ (w30.processor.getMemory()->image, image);
+    EXPECT_EQ (w30.processor.getMemory()->romTones[0].name, "MYROM");
+    EXPECT_EQ (w30.processor.getMemoryName(), "W30");
+    EXPECT_EQ (w30.processor.getMemoryPath(), "/disks/w30.out");
+    EXPECT_FALSE (w30.processor.isModified());
 }
 
 TEST (MemoryInstall, TheDiskKeepsTheMachineTypeItWasLoadedAsThroughEdits)
@@ -78,17 +78,17 @@ TEST (MemoryInstall, TheDiskKeepsTheMachineTypeItWasLoadedAsThroughEdits)
         SCOPED_TRACE (c.type);
         ProcessorHarness h;
         ASSERT_TRUE (h.processor.installImage (playableImage (c.machine), "DISK", {}));
-        EXPECT_EQ (h.processor.diskMachineType, c.type);
+        EXPECT_EQ (h.processor.getDiskMachineType(), c.type);
 
         h.processor.applyMemoryEdit (
             [] (std::vector<uint8_t>&) {
                 return orvane::memory::Result { true, {} };
             },
             {}, false);
-        EXPECT_EQ (h.processor.diskMachineType, c.type) << "an edit is still the same disk";
+        EXPECT_EQ (h.processor.getDiskMachineType(), c.type) << "an edit is still the same disk";
 
         h.processor.newMemory();
-        EXPECT_EQ (h.processor.diskMachineType, "W-30");
+        EXPECT_EQ (h.processor.getDiskMachineType(), "W-30");
     }
 }
 
@@ -96,24 +96,24 @@ TEST (MemoryInstall, RefusedImagesKeepThePreviousMemory)
 {
     ProcessorHarness h;
     ASSERT_TRUE (h.processor.installImage (playableImage(), "GOOD", {}));
-    const auto* previous = h.processor.memory.get();
+    const auto* previous = h.processor.getMemory().get();
 
     MemoryImageBuilder systemDisk;
     systemDisk.patch (0).name ("SYSTEM");
     EXPECT_FALSE (h.processor.loadImageBytes (systemDisk.build(), "sys.img", "/x/sys.img"));
-    EXPECT_EQ (h.processor.statusMessage, "sys.img: " + noSampleData);
-    EXPECT_EQ (h.processor.memory.get(), previous);
-    EXPECT_EQ (h.processor.memoryName, "GOOD");
+    EXPECT_EQ (h.processor.getStatus(), "sys.img: " + noSampleData);
+    EXPECT_EQ (h.processor.getMemory().get(), previous);
+    EXPECT_EQ (h.processor.getMemoryName(), "GOOD");
 
     EXPECT_FALSE (h.processor.installImage (std::vector<uint8_t> (1000), "short", {}));
-    EXPECT_EQ (h.processor.statusMessage, "short: Not a 720K disk image");
+    EXPECT_EQ (h.processor.getStatus(), "short: Not a 720K disk image");
 
     EXPECT_FALSE (h.processor.loadImageBytes (std::vector<uint8_t> (7), "tiny.img", {}));
-    EXPECT_EQ (h.processor.statusMessage, "tiny.img: Unrecognised image size (7 bytes). Expected a 720K floppy image.");
+    EXPECT_EQ (h.processor.getStatus(), "tiny.img: Unrecognised image size (7 bytes). Expected a 720K floppy image.");
 
     EXPECT_FALSE (h.processor.loadImageFile (juce::File ("/nonexistent/folder/missing.img")));
-    EXPECT_EQ (h.processor.statusMessage, "Could not read missing.img");
-    EXPECT_EQ (h.processor.memory.get(), previous);
+    EXPECT_EQ (h.processor.getStatus(), "Could not read missing.img");
+    EXPECT_EQ (h.processor.getMemory().get(), previous);
 }
 
 #if ! JUCE_WINDOWS
@@ -130,8 +130,8 @@ TEST (MemoryInstall, FifosAndDevicesAreRefusedBeforeAnythingOpensThem)
         bool loaded = true;
         runOrGiveUp ([&] { loaded = h.processor.loadImageFile (file); });
         EXPECT_FALSE (loaded);
-        EXPECT_EQ (h.processor.statusMessage, "Could not read " + file.getFileName());
-        EXPECT_EQ (h.processor.memoryName, "KEEP");
+        EXPECT_EQ (h.processor.getStatus(), "Could not read " + file.getFileName());
+        EXPECT_EQ (h.processor.getMemoryName(), "KEEP");
     }
 }
 #endif
@@ -145,7 +145,7 @@ TEST (MemoryInstall, HugeFilesAreRefusedWithoutReadingThem)
 
     ProcessorHarness h;
     EXPECT_FALSE (h.processor.loadImageFile (file));
-    EXPECT_EQ (h.processor.statusMessage,
+    EXPECT_EQ (h.processor.getStatus(),
                file.getFileName()
                    + ": This is a hard disk, ZIP or CD-ROM image. Open it in the Library to choose an area.");
 }
@@ -166,11 +166,11 @@ TEST (MemoryInstall, LoadsAFloppyFileAndSelectsTheFirstUsedPatch)
     ASSERT_TRUE (h.processor.loadImageFile (file));
     EXPECT_EQ (h.parameterValue ("patch"), 4.0f);
     EXPECT_EQ (h.processor.tonePlayIndex.load(), -1);
-    EXPECT_EQ (h.processor.memoryName, file.getFileName());
-    EXPECT_EQ (h.processor.memoryPath, file.getFullPathName());
+    EXPECT_EQ (h.processor.getMemoryName(), file.getFileName());
+    EXPECT_EQ (h.processor.getMemoryPath(), file.getFullPathName());
     EXPECT_EQ (h.processor.getPart (0).channel, 5);
     EXPECT_EQ (h.processor.getPart (0).patch, 3);
-    EXPECT_TRUE (h.processor.statusMessage.isEmpty());
+    EXPECT_TRUE (h.processor.getStatus().isEmpty());
 
     MemoryImageBuilder unused;
     unused.tone (0).blocks (0, 0, 1).sine (64.0);
@@ -182,14 +182,14 @@ TEST (MemoryInstall, NewMemoryIsTheBlankDisk)
 {
     ProcessorHarness h;
     h.processor.newMemory();
-    ASSERT_NE (h.processor.memory, nullptr);
-    EXPECT_EQ (h.processor.memoryName, "NEW MEMORY");
-    EXPECT_TRUE (h.processor.memoryPath.isEmpty());
-    EXPECT_FALSE (h.processor.modified);
-    EXPECT_EQ (h.processor.memory->image, orvane::memory::makeBlankImage());
+    ASSERT_NE (h.processor.getMemory(), nullptr);
+    EXPECT_EQ (h.processor.getMemoryName(), "NEW MEMORY");
+    EXPECT_TRUE (h.processor.getMemoryPath().isEmpty());
+    EXPECT_FALSE (h.processor.isModified());
+    EXPECT_EQ (h.processor.getMemory()->image, orvane::memory::makeBlankImage());
     for (int k = 0; k < 8; ++k)
     {
-        const auto& entry = h.processor.memory->partSet[(size_t) k];
+        const auto& entry = h.processor.getMemory()->partSet[(size_t) k];
         const auto part = h.processor.getPart (k);
         EXPECT_EQ (part.channel, entry.channel);
         EXPECT_EQ (part.patch, entry.patch);
@@ -243,9 +243,9 @@ TEST (MemoryInstall, PatchSelectionAndKeyboardChannelFollowTheMode)
 TEST (MemoryInstall, ChoosingAnotherPatchCancelsAStuckProgramChange)
 {
     ProcessorHarness h;
-    h.processor.pendingProgram = 4; // a program change no block has caught up with
+    h.processor.programHandBack.choose (4); // a program change no block has caught up with
     h.processor.selectPatch (9);
-    EXPECT_EQ (h.processor.pendingProgram.load(), -1);
+    EXPECT_EQ (h.processor.programHandBack.pending(), -1);
     EXPECT_EQ (h.processor.getCurrentPatch(), 9);
 }
 
@@ -267,7 +267,7 @@ TEST (MemoryInstall, InstallingWhileVoicesSoundStopsThemAtOnce)
     EXPECT_GT (h.block(), 0.01f);
 
     ASSERT_TRUE (h.processor.installImage (playableImage (MemoryImageBuilder::Machine::S50), "B", {}));
-    EXPECT_EQ (h.processor.mainEngine.getMemory(), h.processor.memory.get())
+    EXPECT_EQ (h.processor.mainEngine.getMemory(), h.processor.getMemory().get())
         << "the engine never keeps the freed memory";
     for (int v = 0; v < orvane::Engine::numVoices; ++v)
         EXPECT_FALSE (h.processor.mainEngine.getVoice (v).active);

@@ -62,12 +62,12 @@ TEST (ProcessorFrame, MidiProgramChangeIsFedBackToThePatchParameter)
     h.block (midi);
 
     EXPECT_EQ (h.processor.mainEngine.settings.patch, 2);
-    EXPECT_EQ (h.processor.pendingProgram.load(), 2);
+    EXPECT_EQ (h.processor.programHandBack.pending(), 2);
     EXPECT_EQ (h.processor.getCurrentProgram(), 2);
 
     h.processor.handleUpdateNowIfNeeded();
     EXPECT_EQ (h.parameterValue ("patch"), 3.0f);
-    EXPECT_EQ (h.processor.pendingProgram.load(), -1) << "the parameter shows the program";
+    EXPECT_EQ (h.processor.programHandBack.pending(), -1) << "the parameter shows the program";
 
     // The host moves the parameter before any block caught up with the program change.
     h.setParameter ("patch", 1.0f);

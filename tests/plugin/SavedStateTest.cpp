@@ -51,7 +51,7 @@ TEST (SavedState, RoundTripRestoresTheWholeInstance)
 {
     ProcessorHarness a;
     ASSERT_TRUE (a.processor.installImage (playableImage(), "MY DISK", "/disks/my.out"));
-    a.processor.modified = true;
+    a.processor.setModified (true);
     a.processor.setPartChannel (4, -1);
     a.processor.setPartPatch (5, 9);
     a.processor.setPartLevel (6, 0.25f);
@@ -65,11 +65,11 @@ TEST (SavedState, RoundTripRestoresTheWholeInstance)
     ProcessorHarness b;
     restore (b.processor, stateOf (a.processor));
 
-    ASSERT_NE (b.processor.memory, nullptr);
-    EXPECT_EQ (b.processor.memory->image, a.processor.memory->image);
-    EXPECT_EQ (b.processor.memoryName, "MY DISK");
-    EXPECT_EQ (b.processor.memoryPath, "/disks/my.out");
-    EXPECT_TRUE (b.processor.modified);
+    ASSERT_NE (b.processor.getMemory(), nullptr);
+    EXPECT_EQ (b.processor.getMemory()->image, a.processor.getMemory()->image);
+    EXPECT_EQ (b.processor.getMemoryName(), "MY DISK");
+    EXPECT_EQ (b.processor.getMemoryPath(), "/disks/my.out");
+    EXPECT_TRUE (b.processor.isModified());
     for (int k = 0; k < 8; ++k)
     {
         EXPECT_EQ (b.processor.getPart (k).channel, a.processor.getPart (k).channel) << k;
@@ -226,7 +226,7 @@ TEST (SavedState, HostileDiskDataKeepsTheCurrentMemory)
         SCOPED_TRACE (data.substring (0, 20));
         ProcessorHarness h;
         ASSERT_TRUE (h.processor.installImage (image, "KEEP", "/keep.out"));
-        const auto* current = h.processor.memory.get();
+        const auto* current = h.processor.getMemory().get();
 
         juce::XmlElement root ("OrvanePlayerState");
         auto* disk = root.createNewChildElement ("Disk");
@@ -238,9 +238,9 @@ TEST (SavedState, HostileDiskDataKeepsTheCurrentMemory)
         juce::AudioProcessor::copyXmlToBinary (root, blob);
         restore (h.processor, blob);
 
-        EXPECT_EQ (h.processor.memory.get(), current);
-        EXPECT_EQ (h.processor.memoryName, "KEEP");
-        EXPECT_FALSE (h.processor.modified);
+        EXPECT_EQ (h.processor.getMemory().get(), current);
+        EXPECT_EQ (h.processor.getMemoryName(), "KEEP");
+        EXPECT_FALSE (h.processor.isModified());
         EXPECT_EQ (h.processor.selectedPart, 4) << "the other steps still run";
     }
 }
@@ -275,10 +275,10 @@ TEST (SavedState, StateWithoutADiskKeepsTheLoadedMemory)
 {
     ProcessorHarness h;
     ASSERT_TRUE (h.processor.installImage (playableImage(), "KEEP", {}));
-    const auto* current = h.processor.memory.get();
+    const auto* current = h.processor.getMemory().get();
     OrvanePlayerProcessor empty;
     restore (h.processor, stateOf (empty));
-    EXPECT_EQ (h.processor.memory.get(), current);
+    EXPECT_EQ (h.processor.getMemory().get(), current);
 }
 
 TEST (SavedState, NonFiniteEditorScaleCountsAsAbsent)
@@ -342,9 +342,9 @@ TEST (SavedState, EachSaveCarriesTheMemoryLoadedAtThatTime)
 
     ProcessorHarness restored;
     restore (restored.processor, stateOf (h.processor));
-    ASSERT_NE (restored.processor.memory, nullptr);
-    EXPECT_EQ (restored.processor.memory->image, h.processor.memory->image);
-    EXPECT_EQ (restored.processor.memory->memo, "Z");
+    ASSERT_NE (restored.processor.getMemory(), nullptr);
+    EXPECT_EQ (restored.processor.getMemory()->image, h.processor.getMemory()->image);
+    EXPECT_EQ (restored.processor.getMemory()->memo, "Z");
 }
 } // namespace
 
@@ -358,7 +358,7 @@ TEST (SavedState, DeeplyNestedTextIsRefusedBeforeItIsParsed)
     // A few levels deeper than the real document still loads.
     ProcessorHarness shallow;
     restore (shallow.processor, withNestedElements (saved, 8));
-    EXPECT_EQ (shallow.processor.memoryName, "SAVED");
+    EXPECT_EQ (shallow.processor.getMemoryName(), "SAVED");
     EXPECT_EQ (shallow.parameterValue ("patch"), 2.0f);
 
     // 50,000 levels overflowed the parser's stack.
@@ -418,9 +418,10 @@ TEST (SavedState, AForeignDiskIsRestoredUnderItsOwnMachineTypeAndOlderStatesStil
 
     ProcessorHarness restored;
     restore (restored.processor, saved);
-    ASSERT_NE (restored.processor.memory, nullptr);
-    EXPECT_EQ (restored.processor.diskMachineType, "S-550");
-    EXPECT_EQ (restored.processor.memory->image, a.processor.memory->image) << "the memory image is the grafted one";
+    ASSERT_NE (restored.processor.getMemory(), nullptr);
+    EXPECT_EQ (restored.processor.getDiskMachineType(), "S-550");
+    EXPECT_EQ (restored.processor.getMemory()->image, a.processor.getMemory()->image)
+        << "the memory image is the grafted one";
 
     // Saved before the type was kept, or damaged: the memory loads and is named by its image.
     for (const juce::String type : { "", "S-550 ", "W-30S-550", "s-550" })
@@ -438,8 +439,8 @@ TEST (SavedState, AForeignDiskIsRestoredUnderItsOwnMachineTypeAndOlderStatesStil
 
         ProcessorHarness h;
         restore (h.processor, older);
-        ASSERT_NE (h.processor.memory, nullptr);
-        EXPECT_EQ (h.processor.memoryName, "S550 DISK");
-        EXPECT_EQ (h.processor.diskMachineType, "W-30");
+        ASSERT_NE (h.processor.getMemory(), nullptr);
+        EXPECT_EQ (h.processor.getMemoryName(), "S550 DISK");
+        EXPECT_EQ (h.processor.getDiskMachineType(), "W-30");
     }
 }

@@ -185,7 +185,7 @@ TEST (AudioThreadRace, MessageThreadWorkNeverRacesTheAudioThread)
     EXPECT_GE (audio.blocks, 100);
     EXPECT_GT (audio.soundingBlocks, 0);
     EXPECT_EQ (audio.nonFiniteBlocks, 0);
-    EXPECT_NE (processor.memory, nullptr);
+    EXPECT_NE (processor.getMemory(), nullptr);
 }
 
 /** Counts the index's change messages. */

@@ -1,4 +1,6 @@
 #include "PanelRig.h"
+#include "memory/BlankDisk.h"
+#include "memory/SoundMemory.h"
 #include "support/MemoryImageBuilder.h"
 
 #include <gtest/gtest.h>
@@ -93,11 +95,13 @@ TEST_F (ExportFlow, FolderNameIsTheMemoryNameWithoutPathOrExtensionAndNeverLeave
         { "~root.img", "untitled" },
     };
 
-    rig.h.processor.newMemory(); // the blank disk: no tones
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.memoryName);
-        rig.h.processor.memoryName = c.memoryName;
+        std::string error; // the blank disk, named as the case says: no tones
+        rig.h.processor.installMemory (orvane::memory::SoundMemory::fromImage (orvane::memory::makeBlankImage(), error,
+                                                                               true),
+                                       c.memoryName, {}, true);
         boxes.clear();
 
         rig.panel.exportTonesTo (chosen);

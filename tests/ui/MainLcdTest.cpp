@@ -79,7 +79,7 @@ TEST (MainLcd, SplashShowsTheWrappedStatusAsStoredAboveTheBadges)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.status);
-        rig.h.processor.statusMessage = c.status;
+        rig.h.processor.setStatus (c.status);
 
         EXPECT_EQ (rig.row (2, 2), "Orvane DISK WORKSTATION");
         const bool noDisk = c.lines[1].isEmpty();
@@ -236,7 +236,7 @@ TEST (MainLcd, SummaryLineTakesTheFirstTextThatApplies)
 
         rig.install (disk);
         rig.h.setParameter ("patch", 1.0f);
-        rig.h.processor.statusMessage = c.status;
+        rig.h.processor.setStatus (c.status);
         EXPECT_EQ (rig.row (2, 44), c.summary);
     }
 }
@@ -361,7 +361,7 @@ TEST (MainLcd, AFailedLoadShowsItsWholeReasonInBothModes)
         orvane::test::PanelRig::rendersAfterPaint (rig.panel.mainLcd);
         const LcdTextReader reader (rig.panel.mainLcd.getCanvas());
 
-        ASSERT_EQ (rig.h.processor.statusMessage, reason);
+        ASSERT_EQ (rig.h.processor.getStatus(), reason);
         EXPECT_EQ (reader.readRow (2, 14) + " " + reader.readRow (2, 23) + " " + reader.readRow (2, 32), reason);
         EXPECT_EQ (reader.read (2, 2, 4), "DISK") << "the memory that plays is still named";
         if (multi)

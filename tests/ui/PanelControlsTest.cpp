@@ -361,18 +361,18 @@ TEST (PanelControls, DroppedFilesGoToTheLibraryOrTheProcessor)
     const juce::TemporaryFile cd (".iso");
     drop (writeFile (cd, volume.build()));
     EXPECT_TRUE (rig.panel.library.isVisible());
-    EXPECT_EQ (rig.h.processor.memory, nullptr);
+    EXPECT_EQ (rig.h.processor.getMemory(), nullptr);
 
     // A floppy installs directly.
     const juce::TemporaryFile floppy (".img");
     drop (writeFile (floppy, oneToneDisk().build()));
-    ASSERT_NE (rig.h.processor.memory, nullptr);
-    EXPECT_EQ (rig.h.processor.statusMessage, "");
+    ASSERT_NE (rig.h.processor.getMemory(), nullptr);
+    EXPECT_EQ (rig.h.processor.getStatus(), "");
 
     // A small file gets the floppy normaliser's text.
     const juce::TemporaryFile tiny (".img");
     drop (writeFile (tiny, std::vector<uint8_t> (7)));
-    EXPECT_EQ (rig.h.processor.statusMessage,
+    EXPECT_EQ (rig.h.processor.getStatus(),
                tiny.getFile().getFileName() + ": Unrecognised image size (7 bytes). Expected a 720K floppy image.");
 
     // Above the floppy limit the open's own error explains it, not the advice to use the library.
@@ -380,8 +380,7 @@ TEST (PanelControls, DroppedFilesGoToTheLibraryOrTheProcessor)
     big.getFile().create();
     std::filesystem::resize_file (big.getFile().getFullPathName().toStdString(), 9 * 1024 * 1024);
     drop (big.getFile());
-    EXPECT_EQ (rig.h.processor.statusMessage,
-               big.getFile().getFileName() + ": No W-30 / S-550 data found in this image");
+    EXPECT_EQ (rig.h.processor.getStatus(), big.getFile().getFileName() + ": No W-30 / S-550 data found in this image");
 }
 
 #if ! JUCE_WINDOWS
@@ -393,6 +392,6 @@ TEST (PanelControls, ADroppedFifoIsRefusedAtOnce)
     ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0); // no writer ever opens it
 
     orvane::test::runOrGiveUp ([&] { rig.panel.filesDropped ({ fifo.getFullPathName() }, 0, 0); });
-    EXPECT_EQ (rig.h.processor.statusMessage, "Could not read " + fifo.getFileName());
+    EXPECT_EQ (rig.h.processor.getStatus(), "Could not read " + fifo.getFileName());
 }
 #endif

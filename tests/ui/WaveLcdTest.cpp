@@ -106,7 +106,7 @@ TEST (WaveLcd, AToneFillingAWholeBankShowsEachColumnsMinimumAndMaximum)
     PanelRig rig;
     rig.install (disk.build());
 
-    const auto* wave = rig.h.processor.memory->tones[0].wave;
+    const auto* wave = rig.h.processor.getMemory()->tones[0].wave;
     const auto canvas = renderWave (rig.panel, 0);
     for (int j = 0; j < 111; ++j)
     {

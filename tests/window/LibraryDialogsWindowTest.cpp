@@ -148,7 +148,7 @@ TEST (LibraryDialogsWindow, LoadWithAModifiedMemoryAsksFirst)
     ShownLibrary shown;
     auto& lib = shown.library();
     shown.processor.installImage (memoryImage(), "OLD", {});
-    shown.processor.modified = true;
+    shown.processor.setModified (true);
     shown.showDisk ("Strings.img");
     lib.setStatus ("BEFORE");
     const auto recentBefore = shown.recent();
@@ -161,33 +161,33 @@ TEST (LibraryDialogsWindow, LoadWithAModifiedMemoryAsksFirst)
     EXPECT_EQ (question->getDescription(),
                "Replace memory?. Memory has been changed since it was loaded. Load the whole disk anyway?");
     EXPECT_EQ (buttonsOf (*question), juce::StringArray ({ "OK", "Cancel" }));
-    EXPECT_EQ (shown.processor.memoryName, "OLD") << "nothing before the answer";
+    EXPECT_EQ (shown.processor.getMemoryName(), "OLD") << "nothing before the answer";
 
     press (question, juce::KeyPress::escapeKey);
-    EXPECT_EQ (shown.processor.memoryName, "OLD");
-    EXPECT_TRUE (shown.processor.modified);
+    EXPECT_EQ (shown.processor.getMemoryName(), "OLD");
+    EXPECT_TRUE (shown.processor.isModified());
     EXPECT_EQ (shown.status(), "BEFORE");
     EXPECT_EQ (shown.recent(), recentBefore);
 
     lib.loadSetKey.onClick();
     click (openDialog(), "OK");
     EXPECT_EQ (shown.status(), "LOAD SET STRINGS.IMG: COMPLETE");
-    EXPECT_EQ (shown.processor.memoryName, "Strings.img");
+    EXPECT_EQ (shown.processor.getMemoryName(), "Strings.img");
     EXPECT_EQ (shown.processor.getPart (0).channel.load(), 3);
-    EXPECT_FALSE (shown.processor.modified);
+    EXPECT_FALSE (shown.processor.isModified());
     ASSERT_FALSE (shown.recent().isEmpty());
     EXPECT_EQ (shown.recent().getFirst().path, shown.disks.folder.getChildFile ("Strings.img").getFullPathName());
 
     // LOAD BLOCK asks the same, and leaves the memory unmodified.
-    shown.processor.modified = true;
+    shown.processor.setModified (true);
     shown.showDisk ("drums.img");
     lib.loadBlockKey.onClick();
     ASSERT_NE (openDialog(), nullptr);
     EXPECT_EQ (openDialog()->getName(), "Replace memory?");
     press (openDialog(), juce::KeyPress::returnKey);
     EXPECT_EQ (shown.status(), "LOAD BLOCK DRUMS.IMG: COMPLETE");
-    EXPECT_EQ (shown.processor.memoryName, "drums.img");
-    EXPECT_FALSE (shown.processor.modified);
+    EXPECT_EQ (shown.processor.getMemoryName(), "drums.img");
+    EXPECT_FALSE (shown.processor.isModified());
 }
 
 TEST (LibraryDialogsWindow, DeleteToneAsksAndDeletesTheSlotAskedAbout)
@@ -209,17 +209,17 @@ TEST (LibraryDialogsWindow, DeleteToneAsksAndDeletesTheSlotAskedAbout)
     click (question, "OK");
 
     EXPECT_EQ (shown.status(), "DELETED T05");
-    EXPECT_FALSE (shown.processor.memory->tones[4].present);
-    EXPECT_TRUE (shown.processor.memory->tones[1].present);
-    EXPECT_TRUE (shown.processor.memory->patches[0].used);
-    EXPECT_TRUE (shown.processor.modified);
+    EXPECT_FALSE (shown.processor.getMemory()->tones[4].present);
+    EXPECT_TRUE (shown.processor.getMemory()->tones[1].present);
+    EXPECT_TRUE (shown.processor.getMemory()->patches[0].used);
+    EXPECT_TRUE (shown.processor.isModified());
 }
 
 TEST (LibraryDialogsWindow, DeleteKeyWithNoMemoryAsksAndInstallsTheEditedBlankDisk)
 {
     ShownLibrary shown;
     auto& lib = shown.library();
-    ASSERT_EQ (shown.processor.memory, nullptr);
+    ASSERT_EQ (shown.processor.getMemory(), nullptr);
     lib.memoryList.setSelectedRow (0, true);
 
     EXPECT_TRUE (lib.memoryList.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
@@ -229,8 +229,8 @@ TEST (LibraryDialogsWindow, DeleteKeyWithNoMemoryAsksAndInstallsTheEditedBlankDi
     click (question, "OK");
 
     EXPECT_EQ (shown.status(), "DELETED P01 AND 0 TONES");
-    ASSERT_NE (shown.processor.memory, nullptr);
-    EXPECT_EQ (shown.processor.memoryName, "NEW MEMORY");
+    ASSERT_NE (shown.processor.getMemory(), nullptr);
+    EXPECT_EQ (shown.processor.getMemoryName(), "NEW MEMORY");
 }
 
 TEST (LibraryDialogsWindow, MemoEditsTheMemoryMemo)
@@ -239,7 +239,7 @@ TEST (LibraryDialogsWindow, MemoEditsTheMemoryMemo)
     auto& lib = shown.library();
     shown.processor.installImage (memoryImage(), "OLD", {});
     lib.setStatus ("BEFORE");
-    const auto image = shown.processor.memory->image;
+    const auto image = shown.processor.getMemory()->image;
 
     lib.memoKey.onClick();
     auto* window = openDialog();
@@ -253,8 +253,8 @@ TEST (LibraryDialogsWindow, MemoEditsTheMemoryMemo)
     EXPECT_EQ (field->getText(), "MY MEMO");
     field->setText ("Changed");
     click (window, "Cancel");
-    EXPECT_EQ (shown.processor.memory->image, image);
-    EXPECT_FALSE (shown.processor.modified);
+    EXPECT_EQ (shown.processor.getMemory()->image, image);
+    EXPECT_FALSE (shown.processor.isModified());
     EXPECT_EQ (shown.status(), "BEFORE");
 
     lib.memoKey.onClick();
@@ -268,13 +268,13 @@ TEST (LibraryDialogsWindow, MemoEditsTheMemoryMemo)
     click (window, "OK");
 
     EXPECT_EQ (shown.status(), "MEMO: STRINGS 1");
-    const auto& memo = shown.processor.memory->image;
+    const auto& memo = shown.processor.getMemory()->image;
     juce::String stored;
     for (int i = 0; i < 60; ++i)
         stored << juce::String::charToString ((juce::juce_wchar) memo[(size_t) MemoryImageBuilder::memoCharOffset (i)]);
     EXPECT_EQ (stored, "Strings 1" + juce::String::repeatedString (" ", 51));
-    EXPECT_TRUE (shown.processor.modified);
-    EXPECT_EQ (shown.processor.memoryName, "OLD");
+    EXPECT_TRUE (shown.processor.isModified());
+    EXPECT_EQ (shown.processor.getMemoryName(), "OLD");
 }
 
 TEST (LibraryDialogsWindow, NewAsksOnlyWhenTheMemoryIsModified)
@@ -282,19 +282,19 @@ TEST (LibraryDialogsWindow, NewAsksOnlyWhenTheMemoryIsModified)
     ShownLibrary shown;
     auto& lib = shown.library();
     shown.processor.installImage (memoryImage(), "OLD", {});
-    shown.processor.modified = true;
+    shown.processor.setModified (true);
 
     lib.newKey.onClick();
     auto* question = openDialog();
     ASSERT_NE (question, nullptr);
     EXPECT_EQ (question->getDescription(),
                "Clear memory?. Memory has been changed since it was loaded. Clear it anyway?");
-    EXPECT_EQ (shown.processor.memoryName, "OLD");
+    EXPECT_EQ (shown.processor.getMemoryName(), "OLD");
     click (question, "OK");
 
     EXPECT_EQ (shown.status(), "MEMORY CLEARED");
-    EXPECT_EQ (shown.processor.memoryName, "NEW MEMORY");
-    EXPECT_FALSE (shown.processor.modified);
+    EXPECT_EQ (shown.processor.getMemoryName(), "NEW MEMORY");
+    EXPECT_FALSE (shown.processor.isModified());
 
     lib.newKey.onClick();
     EXPECT_EQ (openDialog(), nullptr);
@@ -305,7 +305,7 @@ TEST (LibraryDialogsWindow, SaveDiskShowsANoticeAndChangesNothing)
     ShownLibrary shown;
     auto& lib = shown.library();
     shown.processor.installImage (memoryImage(), "OLD", {});
-    const auto image = shown.processor.memory->image;
+    const auto image = shown.processor.getMemory()->image;
 
     lib.saveDiskKey.onClick();
     auto* notice = openDialog();
@@ -319,8 +319,8 @@ TEST (LibraryDialogsWindow, SaveDiskShowsANoticeAndChangesNothing)
     EXPECT_EQ (shown.status(), "SAVE DISK: COMING SOON");
 
     press (notice, juce::KeyPress::returnKey);
-    EXPECT_EQ (shown.processor.memory->image, image);
-    EXPECT_FALSE (shown.processor.modified);
+    EXPECT_EQ (shown.processor.getMemory()->image, image);
+    EXPECT_FALSE (shown.processor.isModified());
 }
 
 TEST (LibraryDialogsWindow, ClosingTheEditorClosesItsDialogsAndTheirAnswersDoNothing)
@@ -349,10 +349,10 @@ TEST (LibraryDialogsWindow, ClosingTheEditorClosesItsDialogsAndTheirAnswersDoNot
             {
                 ShownLibrary shown;
                 shown.processor.installImage (memoryImage(), "OLD", {});
-                shown.processor.modified = true;
+                shown.processor.setModified (true);
                 shown.showDisk ("Gone.img");
                 shown.library().memoryList.setSelectedRow (0, true);
-                const auto image = shown.processor.memory->image;
+                const auto image = shown.processor.getMemory()->image;
                 const auto recentBefore = shown.recent();
 
                 dialog.open (shown.library());
@@ -369,9 +369,9 @@ TEST (LibraryDialogsWindow, ClosingTheEditorClosesItsDialogsAndTheirAnswersDoNot
                 EXPECT_EQ (alertWindowsOnDesktop(), 0);
                 orvane::test::pumpMessagesFor (100);
 
-                EXPECT_EQ (shown.processor.memory->image, image);
-                EXPECT_EQ (shown.processor.memoryName, "OLD");
-                EXPECT_TRUE (shown.processor.modified);
+                EXPECT_EQ (shown.processor.getMemory()->image, image);
+                EXPECT_EQ (shown.processor.getMemoryName(), "OLD");
+                EXPECT_TRUE (shown.processor.isModified());
                 EXPECT_EQ (shown.recent(), recentBefore);
             }
 

@@ -76,6 +76,6 @@ TEST (PanelControlsWindow, AFileDroppedOnTheScaledEditorLoads)
     ASSERT_EQ (info.position, juce::Point<int> (600, 300));
     EXPECT_TRUE (editor->getPeer()->handleDragDrop (info));
 
-    EXPECT_TRUE (pumpMessagesUntil ([&h] { return h.processor.memory != nullptr; }));
-    EXPECT_EQ (h.processor.memoryName, floppy.getFile().getFileName());
+    EXPECT_TRUE (pumpMessagesUntil ([&h] { return h.processor.getMemory() != nullptr; }));
+    EXPECT_EQ (h.processor.getMemoryName(), floppy.getFile().getFileName());
 }

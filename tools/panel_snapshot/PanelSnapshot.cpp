@@ -42,7 +42,7 @@ bool loadDisk (OrvanePlayerProcessor& processor, const juce::File& file, int are
     if (image.kind != orvane::DiskImage::volumeImage || image.error.isNotEmpty())
     {
         if (! processor.loadImageFile (file))
-            error = processor.statusMessage;
+            error = processor.getStatus();
         return error.isEmpty();
     }
 
@@ -57,7 +57,7 @@ bool loadDisk (OrvanePlayerProcessor& processor, const juce::File& file, int are
     if (bytes.empty() || ! processor.installImage (bytes, name, file.getFullPathName()))
     {
         if (error.isEmpty())
-            error = processor.statusMessage;
+            error = processor.getStatus();
         return false;
     }
     return true;
