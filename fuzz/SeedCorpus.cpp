@@ -175,7 +175,7 @@ void writeProcessorStateSeeds (const juce::File& root)
 
     OrvanePlayerProcessor multi;
     multi.installImage (orvane::fuzz::foreignImage(), "FOREIGN", "/disks/foreign.s55");
-    multi.modified = true;
+    multi.setModified (true);
     multi.libraryFolder = "/disks";
     multi.editorScale = 1.5f;
     multi.setPartChannel (3, 9);

@@ -13,13 +13,18 @@ OrvanePlayerEditor::OrvanePlayerEditor (OrvanePlayerProcessor& owner)
 {
     // Read before setResizeLimits: it resizes the empty editor to the minimum,
     // and resized() would overwrite the stored scale.
-    const auto scale = juce::jlimit (minScale, maxScale, playerProcessor.editorScale);
+    chosenScale = juce::jlimit (minScale, maxScale, playerProcessor.editorScale);
+    chosenSizePending = chosenScale > 1.0f;
+    const auto openingScale = std::min (chosenScale, 1.0f);
 
     addAndMakeVisible (panel);
     setResizable (true, true);
     setResizeLimits (626, 466, 1880, 1400);
     getConstrainer()->setFixedAspectRatio (static_cast<double> (OrvanePanel::designWidth) / OrvanePanel::designHeight);
-    setSize (juce::roundToInt (OrvanePanel::designWidth * scale), juce::roundToInt (OrvanePanel::designHeight * scale));
+    setSize (juce::roundToInt (OrvanePanel::designWidth * openingScale),
+             juce::roundToInt (OrvanePanel::designHeight * openingScale));
+    if (chosenSizePending)
+        playerProcessor.editorScale = chosenScale; // clamped, and kept until the host is asked for it
 }
 
 OrvanePlayerEditor::~OrvanePlayerEditor() = default;
@@ -40,7 +45,9 @@ void OrvanePlayerEditor::resized()
 
     const auto scale = static_cast<float> (getWidth()) / static_cast<float> (OrvanePanel::designWidth);
     panel.setTransform (juce::AffineTransform::scale (scale));
-    playerProcessor.editorScale = scale;
+    // Until the host has been asked for the chosen size, that size is the one to keep.
+    if (! chosenSizePending)
+        playerProcessor.editorScale = scale;
 }
 
 void OrvanePlayerEditor::parentHierarchyChanged()
@@ -48,4 +55,23 @@ void OrvanePlayerEditor::parentHierarchyChanged()
     // Inside a host's window, the panel's components take keyboard focus by clicks alone.
     if (auto* peer = getPeer())
         orvane::platform::ignoreNativeFocusChanges (*peer);
+
+    // Asked later, once the host has taken the opening size for its window.
+    if (chosenSizePending && getPeer() != nullptr)
+        juce::MessageManager::callAsync (
+            [editor = juce::Component::SafePointer<OrvanePlayerEditor> (this)]
+            {
+                if (editor != nullptr)
+                    editor->takeChosenSize();
+            });
+}
+
+void OrvanePlayerEditor::takeChosenSize()
+{
+    if (! chosenSizePending)
+        return;
+
+    chosenSizePending = false;
+    setSize (juce::roundToInt (OrvanePanel::designWidth * chosenScale),
+             juce::roundToInt (OrvanePanel::designHeight * chosenScale));
 }

@@ -21,5 +21,13 @@ public:
     OrvanePanel panel;
 
 private:
+    /** Asks the host for the size the musician chose, when the editor opened smaller. */
+    void takeChosenSize();
+
+    // Ardour keeps the size an editor's window opens at as its smallest: an editor opened larger
+    // than the design size opens at the design size and grows to the chosen one once shown.
+    float chosenScale = 1.0f;
+    bool chosenSizePending = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvanePlayerEditor)
 };

@@ -20,11 +20,12 @@ namespace
 /** The editor inside a window that stands for the host's, as a VST3 host on Linux shows it. */
 struct EmbeddedEditor
 {
-    EmbeddedEditor()
+    explicit EmbeddedEditor (float editorScale = 1.0f)
     {
         host.setBounds (40, 40, 940, 700);
         host.addToDesktop (0);
         host.setVisible (true);
+        h.processor.editorScale = editorScale;
         editor = std::make_unique<OrvanePlayerEditor> (h.processor);
         editor->addToDesktop (0, host.getPeer()->getNativeHandle());
         editor->setVisible (true);
@@ -87,6 +88,19 @@ TEST (EditorEmbedding, KeyboardFocusStaysWhereItWasLastPut)
     shown.waitForNotices();
     EXPECT_TRUE (panel.middleLcd.hasKeyboardFocus (false));
     EXPECT_FALSE (panel.patchLcd.hasKeyboardFocus (false));
+}
+
+// An editor the musician enlarged opens at the design size (the size a host such as Ardour keeps
+// as its window's smallest), then takes the enlarged size once it is in the host's window.
+TEST (EditorEmbedding, AnEnlargedEditorTakesItsSizeOnceInTheHostsWindow)
+{
+    EmbeddedEditor shown (1242.0f / 940.0f);
+    auto& editor = *shown.editor;
+
+    ASSERT_TRUE (pumpMessagesUntil ([&editor] { return editor.getWidth() != 940; }, 20000));
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1242, 925));
+    EXPECT_EQ (editor.panel.getTransform(), juce::AffineTransform::scale (1242.0f / 940.0f));
+    EXPECT_FLOAT_EQ (shown.h.processor.editorScale, 1242.0f / 940.0f);
 }
 
 namespace

@@ -6,11 +6,16 @@
 # Everything started here is stopped by its own id in stop_gui_session.
 
 gui_display=${ORVANE_DISPLAY:-:93}
-gui_work=$(mktemp -d /tmp/orvane-ardour.XXXXXX)
-gui_home="$gui_work/home"
-gui_session="$gui_work/session"
-gui_log="$gui_work/ardour.log"
-gui_pids=()
+# A new throw-away folder for the next session; stop_gui_session removes the last one.
+new_gui_work()
+{
+    gui_work=$(mktemp -d /tmp/orvane-ardour.XXXXXX)
+    gui_home="$gui_work/home"
+    gui_session="$gui_work/session"
+    gui_log="$gui_work/ardour.log"
+    gui_pids=()
+}
+new_gui_work
 gui_bundle=${ORVANE_BUNDLE:-$HOME/.vst3/Orvane Player.vst3}
 
 export DISPLAY=$gui_display
@@ -53,7 +58,10 @@ region_sum()
         -frames:v 1 -f rawvideo - | md5sum | cut -d' ' -f1
 }
 
-start_gui_session()
+start_gui_session() { prepare_gui_session && launch_ardour; }
+
+# Xvfb, openbox, the throw-away HOME with the plug-in scanned, and the session, without Ardour.
+prepare_gui_session()
 {
     [[ -d $gui_bundle ]] || { say "no plug-in at $gui_bundle: run tools/install.sh first"; return 1; }
 
@@ -68,6 +76,7 @@ start_gui_session()
 
     mkdir -p "$gui_home/.config/ardour7"
     touch "$gui_home/.config/ardour7/.a7" # no first-run wizard
+    touch "$gui_home/.config/ardour7/.nevernag" # no request for donations after an export
     mkdir -p "$gui_home/.vst3"
     cp -rp "$gui_bundle" "$gui_home/.vst3/" # older than the scan, or Ardour deems the scan stale
     cat > "$gui_home/.config/ardour7/config" <<'EOF'
@@ -82,32 +91,46 @@ EOF
     HOME=$gui_home LD_LIBRARY_PATH=/usr/lib/ardour7 \
         /usr/lib/ardour7/ardour-vst3-scanner -q "$gui_home/.vst3/$(basename "$gui_bundle")" >"$gui_work/scan.log" 2>&1 \
         || { say "Ardour's scanner rejects the plug-in:"; tail -5 "$gui_work/scan.log" >&2; return 1; }
-    HOME=$gui_home ORVANE_SESSION_DIR=$gui_session \
-        ardour7-lua "$(dirname "${BASH_SOURCE[0]}")/make-session.lua" >"$gui_work/lua.log" 2>&1 || true
+    # Now and then Ardour's Lua tool ends on a port it says exists already: once more then.
+    for _ in 1 2; do
+        rm -rf "$gui_session"
+        HOME=$gui_home ORVANE_SESSION_DIR=$gui_session \
+            ardour7-lua "$(dirname "${BASH_SOURCE[0]}")/make-session.lua" >"$gui_work/lua.log" 2>&1 || true
+        grep -q "session ready" "$gui_work/lua.log" && break
+    done
     grep -q "session ready" "$gui_work/lua.log" \
         || { say "could not make the session:"; tail -5 "$gui_work/lua.log" >&2; return 1; }
+}
 
-    HOME=$gui_home ardour -n -a "$gui_session/orvane.ardour" >"$gui_log" 2>&1 &
+# Starts Ardour on the session and waits for its main window ($gui_main), showing the mixer.
+launch_ardour()
+{
+    HOME=$gui_home ardour -n -a "$gui_session/orvane.ardour" >>"$gui_log" 2>&1 &
     gui_ardour_pid=$!
     gui_pids+=($gui_ardour_pid)
 
-    # A fresh HOME has no engine set-up: pick the dummy backend in the dialog.
+    # A HOME without an engine set-up asks for one: pick the dummy backend in the dialog.
     # A warning that the device changed may come first; Return dismisses it.
     local setup=""
+    gui_main=""
     for _ in $(seq 120); do
+        gui_main=$(xdotool search --onlyvisible --name "orvane - Ardour" 2>/dev/null | head -1) || true
+        [[ -n $gui_main ]] && break
         setup=$(xdotool search --onlyvisible --name "Audio/MIDI Setup" 2>/dev/null | head -1) || true
         [[ -n $setup ]] && break
         xdotool search --onlyvisible --classname "." >/dev/null 2>&1 && xdotool key Return
         sleep 1
     done
-    [[ -n $setup ]] || { say "no Audio/MIDI Setup dialog"; return 1; }
-    sleep 1
-    click_at "$setup" 285 49
-    sleep 1
-    xdotool key Down Down Return
-    sleep 1
-    click_at "$setup" 498 351
-    gui_main=$(wait_for_window "orvane - Ardour" 60) || { say "the session did not open"; return 1; }
+    if [[ -z $gui_main ]]; then
+        [[ -n $setup ]] || { say "no Audio/MIDI Setup dialog"; return 1; }
+        sleep 1
+        click_at "$setup" 285 49
+        sleep 1
+        xdotool key Down Down Return
+        sleep 1
+        click_at "$setup" 498 351
+        gui_main=$(wait_for_window "orvane - Ardour" 60) || { say "the session did not open"; return 1; }
+    fi
     sleep 2
     click_at "$gui_main" 1325 72 # Mix
     sleep 2
@@ -136,6 +159,26 @@ plugin_child() { xwininfo -tree -id "$1" | awk '/^        0x/ {print $1; exit}';
 
 # Width and height of window $1, as "W H".
 window_size() { xwininfo -id "$1" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}'; }
+
+# Saves, then quits Ardour, waiting until it has ended.
+save_and_quit()
+{
+    local before
+    before=$(stat -c %Y.%s "$gui_session/orvane.ardour")
+    xdotool windowactivate --sync "$gui_main" >/dev/null 2>&1
+    xdotool key ctrl+s
+    for _ in $(seq 40); do
+        [[ $(stat -c %Y.%s "$gui_session/orvane.ardour") != "$before" ]] && break
+        sleep 0.25
+    done
+    sleep 1
+    xdotool windowactivate --sync "$gui_main" >/dev/null 2>&1
+    xdotool key ctrl+q
+    for _ in $(seq 120); do ardour_alive || break; sleep 0.25; done
+    ardour_alive && { import -window root "$gui_work/quit.png"; say "Ardour did not quit: see $gui_work/quit.png"; return 1; }
+    wait "$gui_ardour_pid" 2>/dev/null
+    return 0
+}
 
 stop_gui_session()
 {

@@ -1,7 +1,10 @@
 -- Run by ardour7-lua: a session with one MIDI track holding the plug-in.
 -- The session folder comes from the environment (ORVANE_SESSION_DIR).
+-- A running engine connects the track's outputs to the master bus.
 local dir = os.getenv ("ORVANE_SESSION_DIR")
+ARDOUR.config ():set_hide_dummy_backend (false)
 AudioEngine:set_backend ("None (Dummy)", "", "")
+AudioEngine:start (false)
 local s = create_session (dir, "orvane", 48000)
 assert (s, "cannot create the session")
 

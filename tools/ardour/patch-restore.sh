@@ -16,33 +16,28 @@ work=$(mktemp -d /tmp/orvane-restore.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home ORVANE_SESSION_DIR=$work/session
 mkdir -p "$HOME/.vst3"
-cp -r "$bundle" "$HOME/.vst3/"
+cp -rp "$bundle" "$HOME/.vst3/" # older than the scan, or Ardour deems the scan stale
 # The Lua tool reads Ardour's plug-in cache only, and only after a first start has set up its
 # configuration; Ardour's scanner fills the cache.
 echo 'print ("first start")' > "$work/first.lua"
 timeout 60 ardour7-lua "$work/first.lua" > /dev/null 2>&1
 LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f -q "$HOME/.vst3/$(basename "$bundle")"
 
-lua() { timeout 120 ardour7-lua "$1" 2>&1 | grep -E '^(host view|session ready|Error)' || true; }
+source "$here/session-state.sh"
 
-# The plug-in's own saved value of one parameter in a session file.
-saved_value()
-{
-    sed -n '/<vst3 /,/<\/vst3>/s:.*<chunk>\(.*\)</chunk>.*:\1:p' "$1" | base64 -d 2>/dev/null \
-        | grep -a -o "<PARAM id=\"$2\" value=\"[^\"]*\"" | sed 's/.*value="\([^"]*\)"/\1/' | awk '{ print $1 + 0 }'
-}
+lua() { timeout 120 ardour7-lua "$1" 2>&1 | grep -E '^(host view|session ready|Error)' || true; }
 
 lua "$here/patch-restore-make.lua"
 session=$ORVANE_SESSION_DIR/restore.ardour
 grep -q 'last-preset-label="P2"' "$session" || { echo "FAIL: the session did not keep program P2" >&2; exit 1; }
-echo "saved: patch $(saved_value "$session" patch), volume $(saved_value "$session" volume) dB, program P2"
+echo "saved: patch $(saved_param "$session" patch), volume $(saved_param "$session" volume) dB, program P2"
 
 good=0
 for run in $(seq "$reloads"); do
     rm -f "$ORVANE_SESSION_DIR/check.ardour"
     view=$(lua "$here/patch-restore-reload.lua")
-    patch=$(saved_value "$ORVANE_SESSION_DIR/check.ardour" patch)
-    volume=$(saved_value "$ORVANE_SESSION_DIR/check.ardour" volume)
+    patch=$(saved_param "$ORVANE_SESSION_DIR/check.ardour" patch)
+    volume=$(saved_param "$ORVANE_SESSION_DIR/check.ardour" volume)
     # Patch 1 is 0 of Ardour's 0..1 range, +6 dB is 1.
     if [[ $patch == 1 && $volume == 6 && $view == "host view: patch 0.0000 volume 1.0000" ]]; then
         good=$((good + 1)); verdict=ok
