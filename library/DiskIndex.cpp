@@ -3,6 +3,7 @@
 #include "diskimage/DiskImage.h"
 #include "library/AppSettings.h"
 #include "library/LibraryEntry.h"
+#include "library/UnreadableFile.h"
 #include "library/SearchText.h"
 #include "memory/SoundMemory.h"
 #include "platform/FileAttributes.h"
@@ -525,10 +526,10 @@ bool DiskIndex::Work::setAside()
     // A folder or a device in the file's place holds no one's index: a write fails or replaces it.
     if (! isRegularFile (indexFile))
         return true;
-    const auto aside = indexfile::setAside (indexFile);
-    if (aside.has_value())
-        tell ("UNREADABLE DISK INDEX KEPT AS " + aside->getFileName());
-    return aside.has_value();
+    const auto aside = setAsideUnreadable (indexFile);
+    if (aside != juce::File())
+        tell ("DISK INDEX UNREADABLE: MOVED TO " + aside.getFileName().toUpperCase());
+    return aside != juce::File();
 }
 
 void DiskIndex::Work::tell (const juce::String& text)

@@ -718,23 +718,4 @@ juce::int64 bytesOf (const IndexEntry& entry)
     return (juce::int64) out.getDataSize() + 1;
 }
 
-std::optional<juce::File> setAside (const juce::File& file)
-{
-    std::optional<juce::File> target;
-    for (int n = 1; n <= keptUnreadable; ++n)
-    {
-        const auto candidate = file.getSiblingFile (file.getFileName() + ".unreadable-" + juce::String (n));
-        if (! candidate.exists())
-        {
-            target = candidate;
-            break;
-        }
-        if (! target.has_value() || candidate.getLastModificationTime() < target->getLastModificationTime())
-            target = candidate;
-    }
-    if (! file.moveFileTo (*target))
-        return std::nullopt;
-    return target;
-}
-
 } // namespace orvane::indexfile

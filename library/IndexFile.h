@@ -77,12 +77,6 @@ juce::String write (const IndexEntries& entries);
 juce::int64 bytesOf (const IndexEntry& entry);
 /** The file without entries: {"version":1,"files":[]} */
 constexpr juce::int64 emptyFileBytes = 24;
-
-/** Moves a file that cannot be read out of the way, beside it as "<name>.unreadable-N", N from
-    1 to keptUnreadable (the oldest is replaced when all are taken), so it is never written over.
-    The new file, or nothing when it could not be moved. */
-std::optional<juce::File> setAside (const juce::File& file);
-constexpr int keptUnreadable = 3;
 } // namespace indexfile
 
 } // namespace orvane

@@ -423,7 +423,8 @@ TEST_F (DiskIndexScan, AFileThatCannotBeReadIsSetAsideNeverWrittenOver)
         LimitedDiskIndex index (4096);
         index.load();
         EXPECT_TRUE (index.isLoaded()) << c.what;
-        EXPECT_EQ (index.takeNotice(), "UNREADABLE DISK INDEX KEPT AS OrvanePlayer-index.json.unreadable-1") << c.what;
+        EXPECT_EQ (index.takeNotice(), "DISK INDEX UNREADABLE: MOVED TO ORVANEPLAYER-INDEX.JSON.UNREADABLE-1")
+            << c.what;
         EXPECT_EQ (index.takeNotice(), "") << c.what; // once
 
         index.checkFile (a);
@@ -447,7 +448,7 @@ TEST_F (DiskIndexScan, AFileAnotherHostLeftUnreadableIsSetAsideAtTheSave)
     ASSERT_TRUE (index.save());
 
     EXPECT_EQ (indexFile.getSiblingFile ("OrvanePlayer-index.json.unreadable-1").loadFileAsString(), "{\"files\":[");
-    EXPECT_EQ (index.takeNotice(), "UNREADABLE DISK INDEX KEPT AS OrvanePlayer-index.json.unreadable-1");
+    EXPECT_EQ (index.takeNotice(), "DISK INDEX UNREADABLE: MOVED TO ORVANEPLAYER-INDEX.JSON.UNREADABLE-1");
     EXPECT_EQ (namesUnder (tree, saved()), juce::StringArray ({ "a.img", "b.img" }));
 }
 

@@ -318,24 +318,4 @@ TEST (IndexFile, TheDeviceIsWrittenLastAndReadBackWhenKnown)
     EXPECT_EQ (read.at ("/d/b.img").device, 0);
 }
 
-TEST (IndexFile, AFileSetAsideKeepsItsBytesAndAtMostThreeAreKept)
-{
-    const auto folder = juce::File ("~").getNonexistentChildFile ("aside", "");
-    ASSERT_TRUE (folder.createDirectory());
-    const auto file = folder.getChildFile ("OrvanePlayer-index.json");
-    for (int n = 1; n <= 5; ++n)
-    {
-        ASSERT_TRUE (file.replaceWithText ("damaged " + juce::String (n)));
-        // Times a second apart: the oldest is the one replaced.
-        ASSERT_TRUE (file.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0, n)));
-        const auto aside = indexfile::setAside (file);
-        ASSERT_TRUE (aside.has_value());
-        EXPECT_FALSE (file.exists());
-        EXPECT_EQ (aside->getFileName(), "OrvanePlayer-index.json.unreadable-" + juce::String (n <= 3 ? n : n - 3));
-        EXPECT_EQ (aside->loadFileAsString(), "damaged " + juce::String (n));
-    }
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 3);
-    folder.deleteRecursively();
-}
-
 } // namespace

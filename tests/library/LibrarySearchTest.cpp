@@ -384,7 +384,7 @@ TEST_F (LibrarySearch, AnIndexFileThatCannotBeReadIsSetAsideAndTheStatusLineSays
     ASSERT_TRUE (indexFile.replaceWithText ("{\"version\":1,\"files\":[{\"path\":\"/d/a.img\"}"));
     makeOverlay();
 
-    const juce::String notice ("UNREADABLE DISK INDEX KEPT AS OrvanePlayer-index.json.unreadable-1");
+    const juce::String notice ("DISK INDEX UNREADABLE: MOVED TO ORVANEPLAYER-INDEX.JSON.UNREADABLE-1");
     ASSERT_TRUE (pumpMessagesUntil ([&] { return overlay->statusMessage == notice; }));
     EXPECT_EQ (statusLine1(), notice);
     EXPECT_TRUE (settingsFolder.getChildFile ("OrvanePlayer-index.json.unreadable-1").existsAsFile());
