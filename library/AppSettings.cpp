@@ -182,6 +182,7 @@ void AppSettings::store (const juce::String& key, const juce::String& value)
 
 void AppSettings::save()
 {
+    lockWasBusy = false;
     if (! file.getParentDirectory().createDirectory().wasOk())
     {
         saveFailed = true;
@@ -193,6 +194,7 @@ void AppSettings::save()
     if (! lock.isHeld())
     {
         saveFailed = true;
+        lockWasBusy = lock.wasBusy();
         return;
     }
 

@@ -69,6 +69,8 @@ public:
         lock past its wait): the file keeps its previous contents and the values stand in memory
         only, until a save succeeds. */
     bool lastSaveFailed() const { return saveFailed; }
+    /** Whether the last save failed only because another host kept the lock past its wait. */
+    bool lastSaveWaitedForAnotherHost() const { return lockWasBusy; }
 
     /** Once, then empty: the status line's text after an unreadable settings file was set
         aside, naming the file it became. */
@@ -114,6 +116,7 @@ private:
     FileStamp seen;
     bool unreadable = false; // the file last seen could not be read
     bool saveFailed = false;
+    bool lockWasBusy = false;
     juce::String notice;
 };
 

@@ -18,6 +18,8 @@ public:
     ~FileLock();
 
     bool isHeld() const { return held; }
+    /** Not had because another holder kept it past the wait, not because it could not be made. */
+    bool wasBusy() const { return busy; }
 
     /** Long enough for another host's read, merge and write; short enough for the message thread. */
     static constexpr int defaultTimeoutMs = 2000;
@@ -25,6 +27,7 @@ public:
 private:
     std::intptr_t handle;
     bool held = false;
+    bool busy = false;
 
     JUCE_DECLARE_NON_COPYABLE (FileLock)
 };

@@ -23,8 +23,13 @@ FileLock::FileLock (const juce::File& target, int timeoutMs)
             held = true;
             return;
         }
-        if ((errno != EWOULDBLOCK && errno != EINTR) || juce::Time::getMillisecondCounter() >= deadline)
+        if (errno != EWOULDBLOCK && errno != EINTR)
             return;
+        if (juce::Time::getMillisecondCounter() >= deadline)
+        {
+            busy = true;
+            return;
+        }
         juce::Thread::sleep (5);
     }
 }

@@ -25,8 +25,13 @@ FileLock::FileLock (const juce::File& target, int timeoutMs)
             held = true;
             return;
         }
-        if (juce::Time::getMillisecondCounter() >= deadline)
+        if (GetLastError() != ERROR_LOCK_VIOLATION)
             return;
+        if (juce::Time::getMillisecondCounter() >= deadline)
+        {
+            busy = true;
+            return;
+        }
         juce::Thread::sleep (5);
     }
 }

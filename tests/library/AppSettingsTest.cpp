@@ -598,10 +598,12 @@ TEST_F (AppSettingsTest, AChangeWaitsForTheLockAndGoesWithTheNextSave)
         EXPECT_EQ (file.loadFileAsString(), saved);
         EXPECT_TRUE (settings.isFavourite ({ "/d/a.img", 0, "" }));
         EXPECT_TRUE (settings.lastSaveFailed());
+        EXPECT_TRUE (settings.lastSaveWaitedForAnotherHost());
     }
 
     settings.addRecent ({ "/d/b.img", 0, "B" });
     EXPECT_FALSE (settings.lastSaveFailed());
+    EXPECT_FALSE (settings.lastSaveWaitedForAnotherHost());
     const auto values = readFile (file);
     EXPECT_EQ (values["favourites"], "/d/a.img\t0\tA");
     EXPECT_EQ (values["recent"], "/d/b.img\t0\tB");

@@ -14,10 +14,17 @@ TEST (FileLock, KeepsASecondHolderOutUntilReleasedAndGivesUpInTime)
     EXPECT_TRUE (target.getSiblingFile ("locked.settings.lock").existsAsFile());
 
     // From another thread, as the index's thread beside the message thread.
-    bool secondHeld = true;
-    std::thread other ([&] { secondHeld = orvane::platform::FileLock (target, 50).isHeld(); });
+    bool secondHeld = true, secondBusy = false;
+    std::thread other (
+        [&]
+        {
+            const orvane::platform::FileLock second (target, 50);
+            secondHeld = second.isHeld();
+            secondBusy = second.wasBusy();
+        });
     other.join();
     EXPECT_FALSE (secondHeld);
+    EXPECT_TRUE (secondBusy);
 
     first.reset();
     EXPECT_TRUE (orvane::platform::FileLock (target, 0).isHeld());
@@ -26,6 +33,8 @@ TEST (FileLock, KeepsASecondHolderOutUntilReleasedAndGivesUpInTime)
 TEST (FileLock, IsNotHeldWhereNoLockFileCanBeMade)
 {
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    EXPECT_FALSE (orvane::platform::FileLock (home.getChildFile ("no-such-folder/x.settings"), 0).isHeld());
+    const orvane::platform::FileLock lock (home.getChildFile ("no-such-folder/x.settings"), 0);
+    EXPECT_FALSE (lock.isHeld());
+    EXPECT_FALSE (lock.wasBusy());
 }
 } // namespace
