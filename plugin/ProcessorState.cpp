@@ -223,12 +223,22 @@ void OrvanePlayerProcessor::applyState (const juce::XmlElement& root, const juce
             tree.getChildWithProperty (parameterIdKey, orvane::parameterIds::patch)
                 .setProperty (parameterValueKey, restoredFirstPatch + 1, nullptr);
 
-        // A damaged project can hold "nan", which the parameter ranges pass straight to the engine;
-        // a parameter whose saved value is not finite keeps its current value.
         for (auto param : tree)
-            if (! std::isfinite ((double) param.getProperty (parameterValueKey)))
-                if (auto* current = parameters.getRawParameterValue (param.getProperty (parameterIdKey).toString()))
-                    param.setProperty (parameterValueKey, current->load(), nullptr);
+        {
+            // A damaged project can repeat an attribute: the framework's tree keeps both, plays the
+            // first and saves the last, so the next restore would differ. Only the first stays.
+            const auto id = param.getProperty (parameterIdKey);
+            auto value = param.getProperty (parameterValueKey);
+            // It can also hold "nan", which the parameter ranges pass straight to the engine;
+            // a parameter whose saved value is not finite keeps its current value.
+            if (! value.isVoid() && ! std::isfinite ((double) value))
+                if (auto* current = parameters.getRawParameterValue (id.toString()))
+                    value = current->load();
+            param.removeAllProperties (nullptr);
+            param.setProperty (parameterIdKey, id, nullptr);
+            if (! value.isVoid())
+                param.setProperty (parameterValueKey, value, nullptr);
+        }
         programHandBack.drop(); // the saved patch wins over a program still waiting
         parameters.replaceState (tree);
     }

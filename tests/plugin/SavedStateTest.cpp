@@ -326,6 +326,23 @@ TEST (SavedState, NonFiniteParameterValuesKeepTheCurrentValues)
     EXPECT_GT (peak, 0.01f);
 }
 
+TEST (SavedState, ARepeatedAttributePlaysAndSavesItsFirstValue)
+{
+    // Two ids and two values in one element: the first pair is what plays.
+    const auto params = juce::String ("<PARAMS><PARAM id=\"tune\" value=\"99999\" id=\"voicemode\" value=\"0.0\"/>"
+                                      "<PARAM id=\"volume\" value=\"-6.0\"/></PARAMS>");
+    ProcessorHarness first;
+    restore (first.processor, blobOf ("<OrvanePlayerState>" + params + "</OrvanePlayerState>"));
+    const auto tune = first.parameterValue ("tune");
+    EXPECT_GT (tune, 0.0f);
+
+    ProcessorHarness second;
+    restore (second.processor, stateOf (first.processor));
+    EXPECT_EQ (second.parameterValue ("tune"), tune);
+    EXPECT_EQ (second.parameterValue ("voicemode"), first.parameterValue ("voicemode"));
+    EXPECT_EQ (second.parameterValue ("volume"), -6.0f);
+}
+
 TEST (SavedState, EachSaveCarriesTheMemoryLoadedAtThatTime)
 {
     ProcessorHarness h;
