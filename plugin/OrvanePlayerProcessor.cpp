@@ -173,7 +173,13 @@ void OrvanePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     const juce::SpinLock::ScopedTryLockType lock (engineLock);
     if (! lock.isLocked())
+    {
+        deferredMidi.keep (events);
         return;
+    }
+    // What blocks that found the lock taken received: rendered over no samples, it is handled
+    // before this block's own events, with no audio between.
+    const auto& late = deferredMidi.take();
 
     // An audition brings its own memory, so it plays even when none is loaded.
     const bool auditioning = auditionActive.load() && auditionMemory != nullptr;
@@ -191,10 +197,12 @@ void OrvanePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         settings.patch = auditionPatch.load();
         settings.tonePlay = auditionTone.load();
         auditionEngine.settings = settings;
+        auditionEngine.render (outputs, late, 0);
         auditionEngine.render (outputs, events, numSamples);
     }
     else
     {
+        mainEngine.render (outputs, late, 0);
         mainEngine.render (outputs, events, numSamples);
     }
 

@@ -5,6 +5,7 @@
 #include "memory/MemorySpace.h"
 #include "memory/SoundMemory.h"
 #include "plugin/AnalogueCharacter.h"
+#include "plugin/DeferredMidi.h"
 #include "plugin/ProgramHandBack.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -161,6 +162,8 @@ private:
     static constexpr int keyboardEventCapacity = 4096;
     static constexpr int keyboardNoteCapacity = 1024; // notes clicked since the last block
     juce::MidiBuffer keyboardMidi;
+    // What blocks that found engineLock taken received: played at the start of the next block that gets it.
+    orvane::DeferredMidi deferredMidi;
 
     // Hosts save and restore on threads of their own. This guards the memory and what names it, and a
     // restore holds it while it applies, so that a save is all of one state. The memory itself also

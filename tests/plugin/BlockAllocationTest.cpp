@@ -1,9 +1,10 @@
-// processBlock must not allocate: this binary counts every allocation made on the thread that
-// renders, while it renders. The framework's MIDI messages take their bytes from malloc, and
-// operator new comes down to malloc too, so counting malloc counts both. Sanitizers bring their
-// own malloc, which this counting would bypass: the binary is built where the C library's
+// processBlock must not allocate or free: this binary counts every allocation and free made on the
+// thread that renders, while it renders. The framework's MIDI messages take their bytes from malloc,
+// and operator new and delete come down to malloc and free too, so counting those counts all. Sanitizers
+// bring their own malloc, which this counting would bypass: the binary is built where the C library's
 // malloc is the one in use (tests/CMakeLists.txt), and there every test must count.
 
+#include "plugin/DeferredMidi.h"
 #include "plugin/ProcessorHarness.h"
 #include "support/MemoryImageBuilder.h"
 
@@ -16,15 +17,15 @@
 namespace
 {
 thread_local bool countingThisThread = false;
-std::atomic<int> allocations { 0 };
+std::atomic<int> heapCalls { 0 };
 } // namespace
 
 namespace
 {
-void countAllocation() noexcept
+void countHeapCall() noexcept
 {
     if (countingThisThread)
-        ++allocations;
+        ++heapCalls;
 }
 } // namespace
 
@@ -33,23 +34,31 @@ extern "C"
     void* __libc_malloc (std::size_t);
     void* __libc_calloc (std::size_t, std::size_t);
     void* __libc_realloc (void*, std::size_t);
+    void __libc_free (void*);
 
     void* malloc (std::size_t size)
     {
-        countAllocation();
+        countHeapCall();
         return __libc_malloc (size);
     }
 
     void* calloc (std::size_t count, std::size_t size)
     {
-        countAllocation();
+        countHeapCall();
         return __libc_calloc (count, size);
     }
 
     void* realloc (void* p, std::size_t size)
     {
-        countAllocation();
+        countHeapCall();
         return __libc_realloc (p, size);
+    }
+
+    void free (void* p)
+    {
+        if (p != nullptr) // freeing nothing touches no heap
+            countHeapCall();
+        __libc_free (p);
     }
 }
 
@@ -64,13 +73,14 @@ class BlockAllocation : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // Through a volatile pointer, which the compiler cannot see through to leave the call out.
+        // Through volatile pointers, which the compiler cannot see through to leave the calls out.
         void* (*volatile allocate) (std::size_t) = std::malloc;
+        void (*volatile release) (void*) = std::free;
         countingThisThread = true;
-        allocations = 0;
-        std::free (allocate (16));
+        heapCalls = 0;
+        release (allocate (16));
         countingThisThread = false;
-        ASSERT_EQ (allocations.load(), 1) << "this binary must count every allocation";
+        ASSERT_EQ (heapCalls.load(), 2) << "this binary must count every allocation and free";
 
         MemoryImageBuilder b;
         b.tone (0).blocks (0, 0, 1).sine (64.0);
@@ -80,14 +90,14 @@ protected:
         notesBefore = h.processor.mainEngine.lastNote.counter.load();
     }
 
-    /** Renders one block of the given events; returns the allocations made meanwhile. */
-    int allocationsWhileRendering (juce::MidiBuffer& midi)
+    /** Renders one block of the given events; returns the allocations and frees made meanwhile. */
+    int heapCallsWhileRendering (juce::MidiBuffer& midi)
     {
-        allocations = 0;
+        heapCalls = 0;
         countingThisThread = true;
         h.processor.processBlock (h.buffer, midi);
         countingThisThread = false;
-        return allocations.load();
+        return heapCalls.load();
     }
 
     int notesPlayed() const { return h.processor.mainEngine.lastNote.counter.load() - notesBefore; }
@@ -107,7 +117,7 @@ TEST_F (BlockAllocation, BlockWithALongSysExAllocatesNothing)
     midi.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 20);
     h.processor.keyboardState.noteOn (1, 67, 0.8f); // the on-screen keyboard, since the last block
 
-    EXPECT_EQ (allocationsWhileRendering (midi), 0);
+    EXPECT_EQ (heapCallsWhileRendering (midi), 0);
     EXPECT_EQ (notesPlayed(), 2) << "the host's note and the keyboard's";
     EXPECT_TRUE (h.processor.keyboardState.isNoteOn (1, 60)) << "the keyboard shows the host's notes";
 }
@@ -123,7 +133,25 @@ TEST_F (BlockAllocation, KeyboardNotesJoinAFullHostBufferWithoutAllocating)
     h.processor.keyboardState.noteOn (1, 67, 0.8f);
     h.processor.keyboardState.noteOn (1, 72, 0.8f);
 
-    EXPECT_EQ (allocationsWhileRendering (midi), 0);
+    EXPECT_EQ (heapCallsWhileRendering (midi), 0);
     EXPECT_EQ (notesPlayed(), 3) << "the host's note and the keyboard's two";
+}
+
+TEST_F (BlockAllocation, BlocksThatFindTheEngineBusyKeepTheirEventsWithoutAllocating)
+{
+    // Beyond the reserve: the last note-on kept gives way to the note-off.
+    juce::MidiBuffer busy, next;
+    for (int i = 0; i < orvane::DeferredMidi::capacity; ++i)
+        busy.addEvent (juce::MidiMessage::noteOn (1 + i % 16, 24 + i % 96, (juce::uint8) 100), 0);
+    busy.addEvent (juce::MidiMessage::noteOff (1, 60), 200);
+    next.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+
+    {
+        const juce::SpinLock::ScopedLockType lock (h.processor.engineLock);
+        EXPECT_EQ (heapCallsWhileRendering (busy), 0);
+        EXPECT_EQ (notesPlayed(), 0);
+    }
+    EXPECT_EQ (heapCallsWhileRendering (next), 0);
+    EXPECT_EQ (notesPlayed(), orvane::DeferredMidi::capacity) << "all but the one that gave way, and the next block's";
 }
 } // namespace

@@ -85,8 +85,7 @@ TEST (ProcessorFrame, BlockIsSilentWhileTheEngineLockIsHeld)
         const juce::SpinLock::ScopedLockType lock (h.processor.engineLock);
         EXPECT_EQ (h.noteBlock (60), 0.0f);
     }
-    EXPECT_EQ (h.block(), 0.0f) << "the note-on of the locked block is lost";
-    EXPECT_GT (h.noteBlock (60), 0.01f);
+    EXPECT_GT (h.block(), 0.01f) << "the locked block's note plays in the next";
 }
 
 TEST (ProcessorFrame, ProgramNamesCarryTheLoadedPatchNames)
