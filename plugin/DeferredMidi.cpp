@@ -15,7 +15,7 @@ void DeferredMidi::keep (const juce::MidiBuffer& block) noexcept
 {
     for (const auto event : block)
     {
-        if (event.numBytes < 1 || event.numBytes > 3)
+        if (event.numBytes > 3)
             continue; // SysEx, which the engine ignores
 
         ShortMessage message;
@@ -36,15 +36,14 @@ void DeferredMidi::add (const ShortMessage& message) noexcept
     if (message.isNoteOn())
         return;
 
-    // A lost note-on is a missed note; a lost note-off or pedal-up would sound on.
-    const auto end = kept.begin() + count;
-    const auto latestNoteOn = std::find_if (std::make_reverse_iterator (end), kept.rend(),
+    // Full. A lost note-on is a missed note; a lost note-off or pedal-up would sound on.
+    const auto latestNoteOn = std::find_if (kept.rbegin(), kept.rend(),
                                             [] (const ShortMessage& m) { return m.isNoteOn(); });
     if (latestNoteOn == kept.rend())
         return;
 
-    std::move (latestNoteOn.base(), end, latestNoteOn.base() - 1);
-    *(end - 1) = message;
+    std::move (latestNoteOn.base(), kept.end(), latestNoteOn.base() - 1);
+    kept.back() = message;
 }
 
 const juce::MidiBuffer& DeferredMidi::take() noexcept

@@ -19,8 +19,8 @@ public:
     DeferredMidi();
 
     /** Keeps the block's short events after those already kept. Beyond the reserve, note-ons give
-        way: a later event of another kind takes the place of the latest note-on kept, and a later
-        note-on is dropped. */
+        way: a later event of another kind takes the place of the latest note-on kept (or is dropped
+        when none is kept), and a later note-on is dropped. */
     void keep (const juce::MidiBuffer& block) noexcept;
 
     /** The kept events in order, all at position 0; nothing is kept afterwards. The buffer stays
