@@ -170,7 +170,7 @@ TEST (BusyEngine, NoNoteHangsWhileTheAuditionRestartsInALoop)
     const auto disk = busyEngineDisk();
     h.processor.startAudition (disk, 0, -1);
 
-    constexpr int notes = 5000;
+    constexpr int notes = 20000;
     constexpr int releaseBlocks = 2; // 5.8 ms, well past the release
     constexpr int tailBlocks = 4;
     std::atomic<bool> playing { true };
