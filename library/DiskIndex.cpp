@@ -181,11 +181,11 @@ void DiskIndex::load()
 
 bool DiskIndex::save()
 {
-    return work->save();
+    return work->save() == Work::Saved::written;
 }
 
-DiskIndex::Work::Work (juce::int64 maxBytes)
-    : indexFile (AppSettings::getShared()->getIndexFile()), maxFileBytes (maxBytes)
+DiskIndex::Work::Work (juce::int64 maxBytes, SavePace savePace)
+    : indexFile (AppSettings::getShared()->getIndexFile()), maxFileBytes (maxBytes), pace (std::move (savePace))
 {
 }
 
@@ -230,11 +230,21 @@ void DiskIndex::Work::run()
             runningRoot = root;
             requested = false;
         }
-        if (root == juce::File())
-            wake.wait (-1);
-        else
+        if (root != juce::File())
             scan (root);
+        else if (retriesLeft == 0)
+            wake.wait (-1);
+        else if (! wake.wait (pace.retryAfterMs)) // a scan asked for meanwhile saves at its end
+        {
+            saveOrRetryLater();
+            // Saved at last, with the other host's entries taken in, or said to have failed.
+            if (retriesLeft == 0 && ! exitAsked())
+                broadcaster.sendChangeMessage();
+        }
     }
+    // Ending, with changes another host's lock kept out: one last try.
+    if (retriesLeft > 0)
+        save();
 }
 
 void DiskIndex::Work::scan (const juce::File& root)
@@ -244,13 +254,16 @@ void DiskIndex::Work::scan (const juce::File& root)
     if (files.has_value())
     {
         prune (root, *files);
+        savedAt = pace.clock();
+        filesAtSave = 0;
         for (const auto& file : *files)
         {
             if (stopAsked())
                 break;
             checkFile (file);
+            saveAsTheScanGoes();
         }
-        save();
+        saveOrRetryLater();
     }
 
     {
@@ -427,28 +440,51 @@ void DiskIndex::Work::load()
 {
     bool stopped = false;
     const auto stop = [this, &stopped] { return stopped = stopped || readShouldStop(); };
-    // Under the lock: an unreadable file is set aside only when no other host is replacing it.
-    const platform::FileLock fileLock (indexFile, platform::FileLock::defaultTimeoutMs);
-    auto read = indexfile::readFile (indexFile, stop, maxFileBytes);
-    if (read.state == indexfile::FileState::stopped)
+
+    // The lock only while the bytes are read: another host's save waits for no parse, and
+    // its rename leaves only whole files to read.
+    std::optional<juce::MemoryBlock> bytes;
+    bool missing = false;
+    Stamp readStamp;
+    {
+        const platform::FileLock fileLock (indexFile, pace.lockWaitMs);
+        missing = ! indexFile.exists();
+        if (! missing)
+            bytes = readRegularFile (indexFile, maxFileBytes);
+        readStamp = currentFileStamp();
+    }
+    auto read = bytes.has_value() ? indexfile::read ((const char*) bytes->getData(), bytes->getSize(), stop)
+                                  : std::nullopt;
+    const auto readBytes = bytes.has_value() ? (juce::int64) bytes->getSize() : 0;
+    bytes.reset();
+    if (stopped)
         return;
     std::map<juce::String, std::vector<LowerNames>> lower;
-    for (const auto& [path, entry] : read.entries)
-    {
-        if (stop())
-            return;
-        lower[path] = lowerCase (entry);
-    }
+    if (read.has_value())
+        for (const auto& [path, entry] : *read)
+        {
+            if (stop())
+                return;
+            lower[path] = lowerCase (entry);
+        }
 
-    const bool unreadable = read.state == indexfile::FileState::unreadable && ! (fileLock.isHeld() && setAside());
+    std::optional<Stamp> stamp = readStamp;
+    if (! missing && ! read.has_value())
+    {
+        // Set aside only under the lock and only the file read: another host may have
+        // replaced it since. One not set aside is looked at again by the next save.
+        const platform::FileLock fileLock (indexFile, pace.lockWaitMs);
+        const bool setAsideNow = fileLock.isHeld() && currentFileStamp() == readStamp && setAside();
+        stamp = setAsideNow ? std::optional<Stamp> (currentFileStamp()) : std::nullopt;
+    }
     {
         const juce::ScopedLock sl (lock);
-        entries = std::move (read.entries);
+        entries = read.has_value() ? std::move (*read) : IndexEntries();
         lowerNames = std::move (lower);
     }
     changedPaths.clear();
-    fileBytes = read.state == indexfile::FileState::read ? indexFile.getSize() : indexfile::emptyFileBytes;
-    fileStamp = unreadable ? std::nullopt : std::optional<Stamp> (currentFileStamp());
+    fileBytes = read.has_value() ? readBytes : indexfile::emptyFileBytes;
+    fileStamp = stamp;
     loaded = true;
 }
 
@@ -457,15 +493,45 @@ bool DiskIndex::Work::readShouldStop()
     return exitAsked();
 }
 
-bool DiskIndex::Work::save()
+void DiskIndex::Work::saveAsTheScanGoes()
+{
+    const auto now = pace.clock();
+    const auto since = now - savedAt;
+    // A large index takes a while to write: saving never takes more than a tenth of the scan.
+    if (changedPaths.empty() || since < 9 * saveTook
+        || (filesDone - filesAtSave < pace.saveEveryFiles && since < pace.saveEveryMs))
+        return;
+    save(); // what it could not save, the next save or the scan's last one tries again
+    savedAt = pace.clock();
+    saveTook = savedAt - now;
+    filesAtSave = filesDone;
+}
+
+void DiskIndex::Work::saveOrRetryLater()
+{
+    if (save() != Saved::busy)
+        retriesLeft = 0;
+    else if (retriesLeft == 0)
+        retriesLeft = pace.retries;
+    else if (--retriesLeft == 0)
+        saveFailed = true;
+}
+
+DiskIndex::Work::Saved DiskIndex::Work::save()
 {
     if (changedPaths.empty())
-        return true;
+        return Saved::written;
 
     indexFile.getParentDirectory().createDirectory();
-    const platform::FileLock fileLock (indexFile, platform::FileLock::defaultTimeoutMs);
+    const platform::FileLock fileLock (indexFile, pace.lockWaitMs);
+    if (fileLock.wasBusy())
+        return Saved::busy; // the changes stay, for a later try
     if (! fileLock.isHeld())
-        return false; // another host holds it for longer than it should: the next save tries again
+    {
+        // A read-only folder, or something else in the lock's place: no try will do better.
+        saveFailed = true;
+        return Saved::failed;
+    }
 
     // Another host may have saved since this one read the file: its entries stay, this
     // index's changes go on top, as far as the file's limit allows.
@@ -478,7 +544,7 @@ bool DiskIndex::Work::save()
         else if (read.state == indexfile::FileState::unreadable && ! setAside())
         {
             saveFailed = true;
-            return false;
+            return Saved::failed;
         }
     }
     if (onDisk.has_value())
@@ -507,18 +573,18 @@ bool DiskIndex::Work::save()
     {
         if (! std::exchange (full, true))
             tell (fullText);
-        return false;
+        return Saved::failed;
     }
     saveFailed = ! writeWholeFile (indexFile, text);
     if (saveFailed)
-        return false;
+        return Saved::failed;
 
     changedPaths.clear();
     fileStamp = currentFileStamp();
     fileBytes = (juce::int64) text.getNumBytesAsUTF8();
     if (onDisk.has_value())
         takeOver (*onDisk);
-    return true;
+    return Saved::written;
 }
 
 bool DiskIndex::Work::setAside()

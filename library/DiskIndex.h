@@ -1,8 +1,10 @@
 #pragma once
 
 #include "library/IndexFile.h"
+#include "platform/FileLock.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -78,7 +80,8 @@ public:
     /** Whether the file has been read: until then searches find nothing. Any thread. */
     bool isLoaded() const;
 
-    /** Whether the last save failed, the file left as it was. Any thread. */
+    /** Whether the last save failed, the file left as it was: it could not be written, or
+        another host kept its lock through every try. Any thread. */
     bool lastSaveFailed() const;
 
     /** Files checked by the current or last scan. Any thread. */
@@ -129,8 +132,19 @@ public:
     static constexpr int searchHitLimit = 300;
 
 protected:
+    /** How the thread paces its saves; a test's own makes them quick and its clock its own. */
+    struct SavePace
+    {
+        int lockWaitMs = platform::FileLock::defaultTimeoutMs; // each try at the file's lock
+        int retryAfterMs = 3000;         // a save that met another host's lock tries again after this,
+        int retries = 20;                // so many times at most (a minute or two), then says it failed
+        juce::uint32 saveEveryMs = 5000; // a scan saves what it has after this long
+        int saveEveryFiles = 5000;       // or after this many files checked
+        std::function<juce::uint32()> clock = [] { return juce::Time::getMillisecondCounter(); };
+    };
+
     class Work;
-    /** An index on a state of the test's own: its hooks, its file's limit. */
+    /** An index on a state of the test's own: its hooks, its file's limit, its pace. */
     explicit DiskIndex (std::shared_ptr<Work> work);
 
 private:
@@ -156,7 +170,7 @@ private:
 class DiskIndex::Work
 {
 public:
-    explicit Work (juce::int64 maxFileBytes = indexfile::maxFileBytes);
+    explicit Work (juce::int64 maxFileBytes = indexfile::maxFileBytes, SavePace pace = {});
     virtual ~Work() = default;
 
 protected:
@@ -170,6 +184,12 @@ protected:
 private:
     friend class DiskIndex;
     using Stamp = std::tuple<juce::int64, juce::int64, juce::uint64>; // time, size, inode
+    enum class Saved
+    {
+        written, // or nothing to write
+        busy,    // another holder kept the file's lock
+        failed
+    };
 
     bool start (const std::shared_ptr<Work>& self);
     void run();
@@ -180,7 +200,12 @@ private:
     std::optional<Entry> scanFile (const juce::File& file) const;
     void prune (const juce::File& root, const juce::Array<juce::File>& found);
     void load();
-    bool save();
+    Saved save();
+    /** Saves while a scan goes on, now and then: a quit loses at most the last stretch. */
+    void saveAsTheScanGoes();
+    /** Saves; one that met another host's lock is tried again by the thread, and said to have
+        failed only after the last try. */
+    void saveOrRetryLater();
     /** Whether the entry can join without taking the file past its limit; says so once when not. */
     bool fits (const Entry& entry);
     /** Stores or drops (nothing) the path's entry, under the lock; noted for the next save. */
@@ -194,6 +219,7 @@ private:
 
     const juce::File indexFile;
     const juce::int64 maxFileBytes;
+    const SavePace pace;
     juce::ChangeBroadcaster broadcaster;
     juce::CriticalSection lock;
     IndexEntries entries;
@@ -205,6 +231,9 @@ private:
     std::optional<Stamp> fileStamp;
     juce::int64 fileBytes = indexfile::emptyFileBytes; // what the entries take in the file
     bool full = false;
+    int retriesLeft = 0;                    // of a save that met another host's lock
+    juce::uint32 savedAt = 0, saveTook = 0; // the scan's last save, by the pace's clock
+    int filesAtSave = 0;
     std::atomic<int> filesDone { 0 };
     std::atomic<bool> loaded { false };
     std::atomic<bool> saveFailed { false };

@@ -2,14 +2,18 @@
 
 #include "library/AppSettings.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileLock.h"
 #include "platform/WholeFiles.h"
 #include "support/DiskTree.h"
 #include "support/MemoryImageBuilder.h"
 #include "support/MessagePump.h"
 #include "support/RunOrGiveUp.h"
+#include "support/SmallTmpfs.h"
 #include "support/VolumeImageBuilder.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -617,6 +621,8 @@ TEST_F (DiskIndexScan, AnIndexDestroyedWhileReadingStopsThereAndWritesNothing)
     index->startScan (tree);
     ASSERT_TRUE (work->held.wait (120000));
     EXPECT_FALSE (index->isLoaded());
+    // The bytes are read and parsed outside the lock: another host can save meanwhile.
+    EXPECT_TRUE (orvane::platform::FileLock (indexFile, 0).isHeld());
     orvane::test::runOrGiveUp ([&] { index.reset(); });
     waitForTheThreadToEnd (work);
 
@@ -694,6 +700,200 @@ TEST_F (DiskIndexOnAFullDisk, AFailedSaveKeepsTheOldFileAndTheEntriesAndSaysSo)
     index.prune (tree, *index.walk (tree));
     EXPECT_TRUE (index.save());
     EXPECT_FALSE (index.lastSaveFailed());
+}
+
+/** An index whose saves try the lock once and again soon after, on a clock of the test's own. */
+class PacedDiskIndex : public DiskIndex
+{
+public:
+    explicit PacedDiskIndex (SavePace pace)
+        : DiskIndex (std::make_shared<Work> (orvane::indexfile::maxFileBytes, std::move (pace)))
+    {
+    }
+
+    static SavePace quick (int retries)
+    {
+        SavePace pace;
+        pace.lockWaitMs = 0;
+        pace.retryAfterMs = 2;
+        pace.retries = retries;
+        pace.clock = [] { return 0u; }; // standing still: only files checked bring a save during a scan
+        return pace;
+    }
+};
+
+/** Also notes whether the index said its save failed at the last change message: what the
+    library's status line shows. */
+struct SaveRecorder : ChangeRecorder
+{
+    using ChangeRecorder::ChangeRecorder;
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override
+    {
+        ChangeRecorder::changeListenerCallback (source);
+        failedAtMessage = index.lastSaveFailed();
+    }
+
+    bool failedAtMessage = false;
+};
+
+TEST_F (DiskIndexScan, ASaveThatMeetsAnotherHostsLockIsTriedAgainAndLandsWhenItIsFreed)
+{
+    write ("a.img", floppy ("A", "A"));
+    ASSERT_TRUE (indexFile.getParentDirectory().createDirectory());
+    auto otherHost = std::make_unique<orvane::platform::FileLock> (indexFile, 0);
+    ASSERT_TRUE (otherHost->isHeld());
+
+    PacedDiskIndex index (PacedDiskIndex::quick (std::numeric_limits<int>::max()));
+    SaveRecorder recorder (index);
+    index.startScan (tree);
+    ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&] { return recorder.messages == 1; }));
+    EXPECT_FALSE (indexFile.exists());
+    EXPECT_FALSE (recorder.failedAtMessage); // not yet: it tries again
+    EXPECT_EQ (index.search ("a.img", "").size(), 1u);
+
+    otherHost.reset();
+    ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&] { return recorder.messages == 2; }));
+    EXPECT_FALSE (recorder.failedAtMessage);
+    EXPECT_EQ (namesUnder (tree, saved()), juce::StringArray ("a.img"));
+}
+
+TEST_F (DiskIndexScan, ASaveThatCannotBeMadeSaysSoAndKeepsTheEntries)
+{
+    write ("a.img", floppy ("A", "A"));
+    const auto folder = indexFile.getParentDirectory();
+    std::unique_ptr<orvane::platform::FileLock> otherHost;
+    std::unique_ptr<orvane::test::SmallTmpfs> disk;
+    const struct
+    {
+        const char* what;
+        std::function<bool()> arrange; // false: not possible here
+    } cases[] = {
+        { "a lock another host never frees",
+          [&]
+          {
+              otherHost = std::make_unique<orvane::platform::FileLock> (indexFile, 0);
+              return otherHost->isHeld();
+          } },
+        { "the lock's name taken by a folder",
+          [&] { return folder.getChildFile ("OrvanePlayer-index.json.lock/kept").createDirectory().wasOk(); } },
+        { "a read-only settings folder",
+          [&]
+          {
+              disk = std::make_unique<orvane::test::SmallTmpfs> (folder, 64);
+              return disk->mounted() && disk->makeReadOnly();
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (folder.createDirectory());
+        if (! c.arrange())
+        {
+            std::cout << "skipped, not possible here: " << c.what << std::endl;
+            continue;
+        }
+        {
+            PacedDiskIndex index (PacedDiskIndex::quick (3));
+            SaveRecorder recorder (index);
+            index.startScan (tree);
+            ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&] { return recorder.failedAtMessage; })) << c.what;
+            EXPECT_FALSE (indexFile.exists()) << c.what;
+            EXPECT_EQ (index.search ("a.img", "").size(), 1u) << c.what;
+        }
+        otherHost.reset();
+        disk.reset();
+        ASSERT_TRUE (folder.deleteRecursively()) << c.what;
+    }
+}
+
+TEST_F (DiskIndexScan, AScanSavesAsItGoesSoAQuitMidwayKeepsAllButTheLastStretch)
+{
+    for (int i = 0; i < 10; ++i)
+        write ("disk " + juce::String (i) + ".img", floppy ("A", "A"));
+    const auto walked = DiskIndex().walk (tree).value();
+    juce::StringArray firstSix;
+    for (int i = 0; i < 6; ++i)
+        firstSix.add (walked[i].getFileName());
+    firstSix.sort (false);
+
+    const struct
+    {
+        const char* what;
+        int saveEveryFiles;
+        juce::uint32 saveEveryMs, msPerFile;
+    } cases[] = {
+        { "every 3 files", 3, 5000, 0 },
+        { "every second, at 400 ms a file", std::numeric_limits<int>::max(), 1000, 400 },
+    };
+    for (const auto& c : cases)
+    {
+        indexFile.deleteFile();
+        juce::WaitableEvent atTheSeventh, goOn;
+        const DiskIndex* seen = nullptr;
+        bool stopped = false;
+        auto pace = PacedDiskIndex::quick (3);
+        pace.saveEveryFiles = c.saveEveryFiles;
+        pace.saveEveryMs = c.saveEveryMs;
+        // The clock is asked after each file checked: the scan stands there after its seventh.
+        pace.clock = [&]
+        {
+            const auto done = seen->getFilesDone();
+            if (done == 7 && ! std::exchange (stopped, true))
+            {
+                atTheSeventh.signal();
+                goOn.wait (-1);
+            }
+            return (juce::uint32) done * c.msPerFile;
+        };
+        PacedDiskIndex index (pace);
+        seen = &index;
+        ChangeRecorder recorder (index);
+        index.startScan (tree);
+        ASSERT_TRUE (atTheSeventh.wait (120000)) << c.what;
+
+        // What a host quitting now would leave: the six files checked up to the last save.
+        auto names = namesUnder (tree, saved());
+        names.sort (false);
+        EXPECT_EQ (names, firstSix) << c.what;
+
+        goOn.signal();
+        ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&] { return recorder.messages == 1; })) << c.what;
+        EXPECT_EQ (saved().size(), 10u) << c.what;
+    }
+}
+
+TEST_F (DiskIndexScan, AFileAnotherHostReplacesWhileItIsReadIsNotSetAside)
+{
+    // Damaged past the tenth file, where the read is held.
+    orvane::IndexEntries entries;
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto path = "/d/disk " + juce::String (i) + ".img";
+        entries[path] = { path, 1, 1, {} };
+    }
+    auto damaged = orvane::indexfile::write (entries);
+    damaged = damaged.dropLastCharacters (2) + ",{\"path\":\"/d/x.img\",\"volumes\":[[[[[[[]]]]]]]}]}";
+    ASSERT_TRUE (indexFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (orvane::writeWholeFile (indexFile, damaged));
+    ASSERT_FALSE (orvane::indexfile::read (damaged).has_value());
+    write ("a.img", floppy ("A", "A"));
+
+    auto index = std::make_unique<ReadHeldDiskIndex>();
+    ChangeRecorder recorder (*index);
+    index->startScan (tree);
+    ASSERT_TRUE (index->work->held.wait (120000));
+    const juce::String theirs ("/other/host.img");
+    ASSERT_TRUE (orvane::writeWholeFile (indexFile, orvane::indexfile::write ({ { theirs, { theirs, 1, 1, {} } } })));
+    index->work->let.signal();
+    ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&] { return recorder.messages == 1; }));
+
+    EXPECT_EQ (index->takeNotice(), "");
+    EXPECT_FALSE (indexFile.getSiblingFile ("OrvanePlayer-index.json.unreadable-1").exists());
+    juce::StringArray paths;
+    for (const auto& [path, entry] : saved())
+        paths.add (path);
+    const juce::String expected[] = { theirs, tree.getChildFile ("a.img").getFullPathName() };
+    EXPECT_EQ (paths, juce::StringArray (expected, 2));
 }
 
 } // namespace

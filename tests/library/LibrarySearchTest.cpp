@@ -364,15 +364,23 @@ TEST_F (LibrarySearch, RowsLeaveIndexingWhenTheScanEndsWithoutAChangeMessage)
 
 TEST_F (LibrarySearch, AnIndexThatCannotBeSavedSaysSoAndKeepsItsHits)
 {
-    ASSERT_TRUE (settingsFolder.getChildFile ("OrvanePlayer-index.json").createDirectory()); // no file can go there
-    overlay->enterFolder (disks);
-    search ("cello");
-    ASSERT_TRUE (waitForScan());
-    // The scan's change message, which reports the failed save, may come after the scan ended.
-    const juce::String notSaved ("DISK INDEX NOT SAVED: IS THE DISK FULL OR READ-ONLY?");
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return overlay->statusMessage == notSaved; }));
-    EXPECT_EQ (statusLine1(), notSaved);
-    EXPECT_EQ (texts(), lines ({ "../ (BACK)", "T " + column ("CELLO", 12) + " Strings.img" }));
+    // No file can go there, or no lock can be had.
+    for (const auto* inTheWay : { "OrvanePlayer-index.json", "OrvanePlayer-index.json.lock/kept" })
+    {
+        rig.reset();
+        orvane::DiskIndex::releaseShared();
+        settingsFolder.deleteRecursively();
+        ASSERT_TRUE (settingsFolder.getChildFile (inTheWay).createDirectory());
+        makeOverlay();
+        overlay->enterFolder (disks);
+        search ("cello");
+        ASSERT_TRUE (waitForScan()) << inTheWay;
+        // The scan's change message, which reports the failed save, may come after the scan ended.
+        const juce::String notSaved ("DISK INDEX NOT SAVED: IS THE DISK FULL OR READ-ONLY?");
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return overlay->statusMessage == notSaved; })) << inTheWay;
+        EXPECT_EQ (statusLine1(), notSaved) << inTheWay;
+        EXPECT_EQ (texts(), lines ({ "../ (BACK)", "T " + column ("CELLO", 12) + " Strings.img" })) << inTheWay;
+    }
 }
 
 TEST_F (LibrarySearch, AnIndexFileThatCannotBeReadIsSetAsideAndTheStatusLineSaysWhereOnce)
