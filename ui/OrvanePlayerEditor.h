@@ -24,7 +24,7 @@ private:
     /** Asks the host for the size the musician chose, when the editor opened smaller. */
     void takeChosenSize();
 
-    /** After the framework has asked the host for the editor's new size: see the definition. */
+    /** Makes the host's window for the editor follow a size the editor asked the host for. */
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
 
     // Ardour keeps the size an editor's window opens at as its smallest: there an editor opened

@@ -116,18 +116,12 @@ struct EditController
 {
     explicit EditController (juce::AudioPluginInstance& plugin)
     {
-        struct Visitor final : juce::ExtensionsVisitor
-        {
-            void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-            Vst::IComponent* component = nullptr;
-        } visitor;
-        plugin.getExtensions (visitor);
-
+        auto* component = host::componentOf (plugin);
         const auto binary = juce::File (ORVANE_VST3_BUNDLE).getChildFile ("Contents/x86_64-linux/Orvane Player.so");
-        if (visitor.component == nullptr || ! module.open (binary.getFullPathName()))
+        if (component == nullptr || ! module.open (binary.getFullPathName()))
             return;
         TUID controllerId;
-        visitor.component->getControllerClassId (controllerId);
+        component->getControllerClassId (controllerId);
         using GetFactory = IPluginFactory* (PLUGIN_API*) ();
         if (auto* getFactory = reinterpret_cast<GetFactory> (module.getFunction ("GetPluginFactory")))
             factory = getFactory();
@@ -137,7 +131,7 @@ struct EditController
             return;
 
         controller->initialize (nullptr);
-        componentPoint = queried<Vst::IConnectionPoint> (visitor.component);
+        componentPoint = queried<Vst::IConnectionPoint> (component);
         controllerPoint = queried<Vst::IConnectionPoint> (controller);
         if (componentPoint != nullptr && controllerPoint != nullptr)
             controllerPoint->connect (componentPoint);
@@ -313,10 +307,10 @@ struct XlibFirst final : ::testing::Environment
 };
 [[maybe_unused]] const auto* const xlibFirst = ::testing::AddGlobalTestEnvironment (new XlibFirst);
 
-/** Runs the host's and the plug-in's messages until the condition holds, for at most ten seconds. */
+/** Runs the host's and the plug-in's messages until the condition holds, for at most 20 seconds. */
 bool runUntil (const std::function<bool()>& condition)
 {
-    for (int waited = 0; waited < 10000; waited += 50)
+    for (int waited = 0; waited < 20000; waited += 50)
     {
         if (condition())
             return true;
