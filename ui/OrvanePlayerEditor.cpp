@@ -9,7 +9,7 @@ constexpr float maxScale = 2.0f;
 
 /** Ardour hands the window manager the size its plug-in window opens at as that window's smallest,
     and its views' later size requests do not lower it. JUCE 7.0.5 tells Ardour by its file name
-    on Linux only; the same test holds for its Windows build. */
+    on Linux only; this is the same test on every platform. */
 bool hostKeepsTheOpeningSizeAsSmallest()
 {
     return juce::File (juce::PluginHostType::getHostPath()).getFileName().containsIgnoreCase ("Ardour");
