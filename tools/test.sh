@@ -12,7 +12,7 @@ bash tools/deps.sh
 # the debug data a failure report needs.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON \
     -DCMAKE_C_FLAGS=-g1 -DCMAKE_C_FLAGS_DEBUG="" -DCMAKE_CXX_FLAGS=-g1 -DCMAKE_CXX_FLAGS_DEBUG=""
-cmake --build build --target core_tests host_tests allocation_tests -j "$(nproc)"
+cmake --build build --target core_tests host_tests host_window_tests allocation_tests -j "$(nproc)"
 # A test without a limit of its own gets this one: a hang fails that test, not the whole run.
 timeout=300
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout "$timeout" -L '^(core_tests|host_tests|allocation_tests)$'

@@ -6,6 +6,14 @@ namespace
 {
 constexpr float minScale = 0.667f;
 constexpr float maxScale = 2.0f;
+
+/** Ardour hands the window manager the size its plug-in window opens at as that window's smallest,
+    and its views' later size requests do not lower it. JUCE 7.0.5 tells Ardour by its file name
+    on Linux only; this is the same test on every platform. */
+bool hostKeepsTheOpeningSizeAsSmallest()
+{
+    return juce::File (juce::PluginHostType::getHostPath()).getFileName().containsIgnoreCase ("Ardour");
+}
 } // namespace
 
 OrvanePlayerEditor::OrvanePlayerEditor (OrvanePlayerProcessor& owner)
@@ -14,8 +22,8 @@ OrvanePlayerEditor::OrvanePlayerEditor (OrvanePlayerProcessor& owner)
     // Read before setResizeLimits: it resizes the empty editor to the minimum,
     // and resized() would overwrite the stored scale.
     chosenScale = juce::jlimit (minScale, maxScale, playerProcessor.editorScale);
-    chosenSizePending = chosenScale > 1.0f;
-    const auto openingScale = std::min (chosenScale, 1.0f);
+    chosenSizePending = chosenScale > 1.0f && hostKeepsTheOpeningSizeAsSmallest();
+    const auto openingScale = chosenSizePending ? 1.0f : chosenScale;
 
     addAndMakeVisible (panel);
     setResizable (true, true);
@@ -25,9 +33,13 @@ OrvanePlayerEditor::OrvanePlayerEditor (OrvanePlayerProcessor& owner)
              juce::roundToInt (OrvanePanel::designHeight * openingScale));
     if (chosenSizePending)
         playerProcessor.editorScale = chosenScale; // clamped, and kept until the host is asked for it
+    addComponentListener (this);
 }
 
-OrvanePlayerEditor::~OrvanePlayerEditor() = default;
+OrvanePlayerEditor::~OrvanePlayerEditor()
+{
+    removeComponentListener (this);
+}
 
 // The processor's one way into ui/: defined here, so that no processor file includes the panel's headers.
 juce::AudioProcessorEditor* OrvanePlayerProcessor::createEditor()
@@ -74,4 +86,20 @@ void OrvanePlayerEditor::takeChosenSize()
     chosenSizePending = false;
     setSize (juce::roundToInt (OrvanePanel::designWidth * chosenScale),
              juce::roundToInt (OrvanePanel::designHeight * chosenScale));
+}
+
+// Called once the editor's parent has been told of the new size, that is once the framework's
+// VST3 wrapper has asked the host for it. That wrapper's window, the editor's parent on the
+// desktop, takes the size only when the host answers with onSize; a host that resizes its own
+// window and then calls nothing would show the panel cropped in a window of the old size. So the
+// window follows the editor here; an onSize the host sends later still sets both.
+void OrvanePlayerEditor::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+{
+    auto* window = getParentComponent();
+    if (! wasResized || window == nullptr || ! window->isOnDesktop())
+        return;
+
+    const auto covered = window->getLocalArea (this, getLocalBounds());
+    if (covered.getWidth() != window->getWidth() || covered.getHeight() != window->getHeight())
+        window->setSize (covered.getWidth(), covered.getHeight());
 }

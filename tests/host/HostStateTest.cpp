@@ -362,17 +362,6 @@ private:
     Steinberg::int64 position = 0;
 };
 
-Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
-{
-    struct Visitor final : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-        Steinberg::Vst::IComponent* component = nullptr;
-    } visitor;
-    plugin.getExtensions (visitor);
-    return visitor.component;
-}
-
 /** Everything of the plug-in's that reaches this host: restart requests (which make the host re-read
     every parameter from the edit controller) and parameter changes. */
 struct HostSide final : juce::AudioProcessorListener
@@ -408,7 +397,7 @@ TEST (HostState, RestoringTheComponentTellsTheHostNothing)
     for (const bool programFirst : { true, false })
     {
         Instance i;
-        auto* component = componentOf (*i.plugin);
+        auto* component = host::componentOf (*i.plugin);
         ASSERT_NE (component, nullptr);
         if (programFirst)
         {

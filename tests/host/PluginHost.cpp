@@ -1,5 +1,7 @@
 #include "host/PluginHost.h"
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+
 namespace juce
 {
 // The framework's own loop step, the one its modal loops use; these are off in this tree.
@@ -38,6 +40,17 @@ juce::MemoryBlock hostStateFor (const juce::MemoryBlock& pluginState)
     juce::MemoryBlock blob;
     juce::AudioProcessor::copyXmlToBinary (state, blob);
     return blob;
+}
+
+Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    plugin.getExtensions (visitor);
+    return visitor.component;
 }
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)

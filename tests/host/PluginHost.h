@@ -4,6 +4,11 @@
 
 #include <memory>
 
+namespace Steinberg::Vst
+{
+class IComponent;
+} // namespace Steinberg::Vst
+
 namespace host
 {
 /** The block size the tests play the plug-in at. */
@@ -19,6 +24,9 @@ juce::MemoryBlock hostStateFor (const juce::MemoryBlock& pluginState);
 
 /** Runs the message loop for a while: the host's and the plug-in's timers and asynchronous messages. */
 void runMessages (int milliseconds = 100);
+
+/** The plug-in's VST3 component, as the host holds it. */
+Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance&);
 
 /** The hosted parameter with this display name, or null. */
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance&, const juce::String& name);

@@ -5,9 +5,7 @@
 
 using orvane::test::ProcessorHarness;
 
-// A host such as Ardour keeps the size an editor opens at as its window's smallest: an editor
-// opens no larger than the design size, and keeps the stored scale until it asks for it on screen.
-TEST (OrvanePlayerEditor, OpensNoLargerThanTheDesignSizeAndKeepsTheStoredScaleClamped)
+TEST (OrvanePlayerEditor, OpensAtTheStoredScaleClamped)
 {
     const struct
     {
@@ -15,11 +13,11 @@ TEST (OrvanePlayerEditor, OpensNoLargerThanTheDesignSizeAndKeepsTheStoredScaleCl
         int width, height;
         float scaleAfter;
     } cases[] = {
-        { 5.0f, 940, 700, 2.0f },
+        { 5.0f, 1880, 1400, 2.0f },
         { 0.1f, 627, 467, 627.0f / 940.0f },
         { 1.0f, 940, 700, 1.0f },
-        { 1.5f, 940, 700, 1.5f },
-        { 1242.0f / 940.0f, 940, 700, 1242.0f / 940.0f },
+        { 1.5f, 1410, 1050, 1.5f },
+        { 1242.0f / 940.0f, 1242, 925, 1242.0f / 940.0f },
     };
 
     for (const auto& c : cases)

@@ -90,14 +90,12 @@ TEST (EditorEmbedding, KeyboardFocusStaysWhereItWasLastPut)
     EXPECT_FALSE (panel.patchLcd.hasKeyboardFocus (false));
 }
 
-// An editor the musician enlarged opens at the design size (the size a host such as Ardour keeps
-// as its window's smallest), then takes the enlarged size once it is in the host's window.
-TEST (EditorEmbedding, AnEnlargedEditorTakesItsSizeOnceInTheHostsWindow)
+// An editor the musician enlarged opens at that size in the host's window, and keeps it there.
+TEST (EditorEmbedding, AnEnlargedEditorKeepsItsSizeInTheHostsWindow)
 {
     EmbeddedEditor shown (1242.0f / 940.0f);
     auto& editor = *shown.editor;
 
-    ASSERT_TRUE (pumpMessagesUntil ([&editor] { return editor.getWidth() != 940; }, 20000));
     EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1242, 925));
     EXPECT_EQ (editor.panel.getTransform(), juce::AffineTransform::scale (1242.0f / 940.0f));
     EXPECT_FLOAT_EQ (shown.h.processor.editorScale, 1242.0f / 940.0f);

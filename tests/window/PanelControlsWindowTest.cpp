@@ -18,8 +18,6 @@ std::unique_ptr<OrvanePlayerEditor> showEditor (OrvanePlayerProcessor& processor
     auto editor = std::make_unique<OrvanePlayerEditor> (processor);
     editor->setTopLeftPosition (40, 40);
     orvane::test::showOnDesktop (*editor);
-    // An editor larger than the design size takes its size once on screen.
-    orvane::test::pumpMessagesUntil ([&editor, scale] { return editor->getWidth() == juce::roundToInt (940 * scale); });
     return editor;
 }
 

@@ -22,8 +22,6 @@ struct ShownEditor
         editor.reset (new OrvanePlayerEditor (h.processor));
         editor->setTopLeftPosition (40, 40);
         orvane::test::showOnDesktop (*editor);
-        // An editor larger than the design size takes its size once on screen.
-        pumpMessagesUntil ([this, scale] { return editor->getWidth() == juce::roundToInt (940 * scale); });
     }
 
     ~ShownEditor() { editor = nullptr; }

@@ -181,8 +181,6 @@ bool writeSnapshot (OrvanePlayerProcessor& processor, float scale, const juce::F
     if (panelEditor == nullptr)
         return false;
 
-    // The size a host gives an editor that opened at its design size.
-    editor->setSize (juce::roundToInt (940 * scale), juce::roundToInt (700 * scale));
     auto& panel = panelEditor->panel;
     auto& library = panel.library;
     if (showLibrary)
