@@ -2,6 +2,7 @@
 
 #include "library/UnreadableFile.h"
 #include "platform/SharedInstance.h"
+#include "platform/WholeFiles.h"
 #include "plugin/Utf8Text.h"
 
 #include <cstring>
@@ -240,18 +241,11 @@ AppSettings::Problem AppSettings::writeUnderLock()
 
     const auto written = writeWholeFile (file, text);
     obstacle = written.obstacle;
-    switch (written.failure)
-    {
-        case WriteResult::Failure::none:
-            return Problem::none;
-        case WriteResult::Failure::inUse:
-            return Problem::inUse;
-        case WriteResult::Failure::inTheWay:
-            return Problem::inTheWay;
-        case WriteResult::Failure::failed:
-            break;
-    }
-    return Problem::failed;
+    if (written.failure == WriteResult::Failure::inUse)
+        return Problem::inUse;
+    if (written.failure == WriteResult::Failure::inTheWay)
+        return Problem::inTheWay;
+    return written ? Problem::none : Problem::failed;
 }
 
 juce::String AppSettings::whatIsNotSaved() const

@@ -3,7 +3,6 @@
 #include "library/LibraryEntry.h"
 #include "library/SettingsFile.h"
 #include "platform/FileLock.h"
-#include "platform/WholeFiles.h"
 
 #include <filesystem>
 #include <functional>

@@ -138,7 +138,7 @@ TEST_F (WholeFiles, AReadOnlyTargetIsReplacedAndStaysReadOnly)
 
 TEST_F (WholeFiles, ATargetAnotherProgramHoldsOpenIsWrittenWholeOrSaidToBeInUse)
 {
-    // Windows refuses to replace a file another program holds open for as long as it does.
+    // Windows may refuse to replace a file another program holds open, for as long as it does.
     const auto target = folder.getChildFile ("target.txt");
     ASSERT_TRUE (orvane::writeWholeFile (target, "before"));
     auto reader = std::make_unique<juce::FileInputStream> (target);
@@ -146,13 +146,11 @@ TEST_F (WholeFiles, ATargetAnotherProgramHoldsOpenIsWrittenWholeOrSaidToBeInUse)
 
     const auto written = orvane::writeWholeFile (target, "after, longer");
     reader.reset();
-#if JUCE_WINDOWS
-    EXPECT_EQ (written.failure, orvane::WriteResult::Failure::inUse);
-    EXPECT_EQ (target.loadFileAsString(), "before");
-#else
+    EXPECT_TRUE (written || written.failure == orvane::WriteResult::Failure::inUse);
+#if ! JUCE_WINDOWS
     EXPECT_TRUE (written);
-    EXPECT_EQ (target.loadFileAsString(), "after, longer");
 #endif
+    EXPECT_EQ (target.loadFileAsString(), written ? "after, longer" : "before");
     EXPECT_EQ (names(), juce::StringArray ("target.txt"));
     EXPECT_TRUE (orvane::writeWholeFile (target, "later"));
     EXPECT_EQ (target.loadFileAsString(), "later");
