@@ -179,9 +179,12 @@ bool AppSettings::change (Change c)
     if (! c.applyTo (changed) && ! hasUnsaved())
         return true;
 
-    // Never a file the next session would refuse, and set aside with every favourite in it.
-    const auto bytes = settingsfile::write (changed).getNumBytesAsUTF8();
-    if ((juce::int64) bytes > settingsfile::maxBytes && bytes > settingsfile::write (values).getNumBytesAsUTF8())
+    // Never a file the next session would refuse, and set aside with every favourite in it. A
+    // change that shrinks its value goes: it makes room, and a save checks the whole again.
+    const auto old = findKey (values, c.key);
+    const auto grows = old == values.end()
+                       || old->second.getNumBytesAsUTF8() < findKey (changed, c.key)->second.getNumBytesAsUTF8();
+    if (grows && (juce::int64) settingsfile::write (changed).getNumBytesAsUTF8() > settingsfile::maxBytes)
     {
         refused = true;
         return false;

@@ -98,10 +98,17 @@ constexpr DWORD keptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN
 constexpr int renameWaitMs = 500;
 constexpr int renameStepMs = 10;
 
+/** The kept attributes as the setters take them: no attribute at all is "normal" (0 would leave them as they are). */
+DWORD settable (DWORD attributes)
+{
+    attributes &= keptAttributes;
+    return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+}
+
 bool setAttributes (HANDLE file, DWORD attributes, const FILETIME* created)
 {
     FILE_BASIC_INFO info {}; // times left at 0 stay as they are
-    info.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+    info.FileAttributes = settable (attributes);
     if (created != nullptr)
         info.CreationTime.QuadPart = (LONGLONG) (((ULONGLONG) created->dwHighDateTime << 32) | created->dwLowDateTime);
     return SetFileInformationByHandle (file, FileBasicInfo, &info, sizeof (info)) != 0;
@@ -154,22 +161,21 @@ WriteResult platform::writeThenRename (const juce::File& temporary, const juce::
     const auto targetPath = target.getFullPathName();
     WIN32_FILE_ATTRIBUTE_DATA existing {};
     const bool replacing = GetFileAttributesExW (targetPath.toWideCharPointer(), GetFileExInfoStandard, &existing);
-    const auto kept = replacing ? existing.dwFileAttributes & keptAttributes : 0;
+    const auto kept = replacing ? existing.dwFileAttributes : 0;
     const bool readOnly = (kept & FILE_ATTRIBUTE_READONLY) != 0;
 
     auto failure = WriteResult::Failure::failed;
     if (writeAll (out.handle, data, numBytes) && FlushFileBuffers (out.handle)
         && (! replacing || setAttributes (out.handle, kept, &existing.ftCreationTime))
         && (! readOnly
-            || SetFileAttributesW (targetPath.toWideCharPointer(),
-                                   existing.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY)))
+            || SetFileAttributesW (targetPath.toWideCharPointer(), settable (kept & ~FILE_ATTRIBUTE_READONLY))))
     {
         // The file is renamed while open, so that no other save can take it in between.
         failure = renameOver (temporaryPath, targetPath);
         if (failure == WriteResult::Failure::none)
             return {};
         if (readOnly)
-            SetFileAttributesW (targetPath.toWideCharPointer(), existing.dwFileAttributes);
+            SetFileAttributesW (targetPath.toWideCharPointer(), settable (kept));
     }
 
     setAttributes (out.handle, FILE_ATTRIBUTE_NORMAL, nullptr); // a read-only file cannot be deleted

@@ -625,8 +625,14 @@ TEST_F (AppSettingsTest, NothingIsWrittenPastWhatTheReaderAccepts)
 {
     ASSERT_TRUE (folder.createDirectory());
     ASSERT_TRUE (file.replaceWithText (orvane::test::nearlyFullSettings (20)));
-    const auto before = file.loadFileAsString();
-    ASSERT_EQ (before.getNumBytesAsUTF8(), (size_t) settingsfile::maxBytes - 20);
+    const auto bytesOfFile = [this]
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    };
+    const auto before = bytesOfFile();
+    ASSERT_EQ (before.getSize(), (size_t) settingsfile::maxBytes - 20);
 
     // An addition that would not fit is refused, and said; the file stays readable.
     AppSettings settings;
@@ -634,14 +640,14 @@ TEST_F (AppSettingsTest, NothingIsWrittenPastWhatTheReaderAccepts)
     EXPECT_FALSE (settings.isFavourite ({ "/d/new.img", 0, "" }));
     EXPECT_FALSE (settings.lastSaveFailed());
     EXPECT_EQ (settings.whatIsNotSaved(), "SETTINGS FULL: REMOVE SOME FAVOURITES");
-    EXPECT_EQ (file.loadFileAsString(), before);
+    EXPECT_TRUE (bytesOfFile() == before);
 
     // A position goes with the next save: that save is refused as a whole.
     settings.setPosition ("/d/set.iso", 3);
     settings.savePositions();
     EXPECT_TRUE (settings.lastSaveFailed());
     EXPECT_EQ (settings.whatIsNotSaved(), "SETTINGS FULL: REMOVE SOME FAVOURITES");
-    EXPECT_EQ (file.loadFileAsString(), before);
+    EXPECT_TRUE (bytesOfFile() == before);
 
     // Removing a favourite makes room for all that waited.
     EXPECT_TRUE (settings.toggleFavourite ({ "/d/big.img", 0, "" }));

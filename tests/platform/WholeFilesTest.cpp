@@ -235,14 +235,18 @@ TEST_F (WholeFiles, AReplacedFileKeepsItsAttributesAndCreationTime)
     ASSERT_TRUE (orvane::writeWholeFile (target, "before"));
     const auto path = target.getFullPathName();
     ASSERT_TRUE (SetFileAttributesW (path.toWideCharPointer(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
-    ASSERT_TRUE (target.setCreationTime (juce::Time (2001, 0, 1, 12, 0)));
-    const auto created = target.getCreationTime();
-    juce::Thread::sleep (20); // so that a new file would be born later
+    const juce::Time longAgo (2001, 0, 1, 12, 0);
+    ASSERT_TRUE (target.setCreationTime (longAgo));
+    // Wine keeps no creation time on Linux file systems: there each file's is its birth.
+    const bool timeKept = target.getCreationTime() == longAgo;
 
     ASSERT_TRUE (orvane::writeWholeFile (target, "after"));
     EXPECT_EQ (target.loadFileAsString(), "after");
     EXPECT_NE (GetFileAttributesW (path.toWideCharPointer()) & FILE_ATTRIBUTE_HIDDEN, 0u);
-    EXPECT_EQ (target.getCreationTime(), created);
+    if (timeKept)
+    {
+        EXPECT_EQ (target.getCreationTime(), longAgo);
+    }
     EXPECT_EQ (names(), juce::StringArray ("settings.xml"));
 }
 #else
