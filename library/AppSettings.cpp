@@ -1,9 +1,11 @@
 #include "library/AppSettings.h"
 
 #include "library/UnreadableFile.h"
-#include "platform/FileLock.h"
 #include "platform/SharedInstance.h"
 #include "platform/WholeFiles.h"
+#include "plugin/Utf8Text.h"
+
+#include <cstring>
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -15,6 +17,7 @@ const juce::String lastFolderKey ("lastFolder");
 const juce::String lastImageKey ("lastImage");
 const juce::String recentKey ("recent");
 const juce::String favouritesKey ("favourites");
+const juce::String settingsFullText ("SETTINGS FULL: REMOVE SOME FAVOURITES");
 
 juce::File settingsFile()
 {
@@ -98,7 +101,7 @@ AppSettings::FileStamp AppSettings::stampOf (const juce::File& file)
     return stamp;
 }
 
-AppSettings::AppSettings() : file (settingsFile())
+AppSettings::AppSettings (int timeoutMs) : file (settingsFile()), lockTimeoutMs (timeoutMs)
 {
     reloadIfChanged();
 }
@@ -125,11 +128,23 @@ juce::String AppSettings::takeNotice()
 
 void AppSettings::reloadIfChanged()
 {
+    if (stampOf (file) == seen)
+        return;
+
+    // Under the lock: on Windows a reader holding the file open makes another host's save
+    // fail. Without it (another host keeps it, a read-only folder) the file is read all the same.
+    const platform::FileLock lock (file, lockTimeoutMs);
+    reload();
+}
+
+void AppSettings::reload()
+{
     const auto stamp = stampOf (file);
     if (stamp == seen)
         return;
     seen = stamp;
     unreadable = false;
+    partlyRead = false;
 
     // A file that is gone or unreadable brings nothing new: the values in memory stand.
     if (! stamp.exists)
@@ -142,6 +157,8 @@ void AppSettings::reloadIfChanged()
         return;
     }
 
+    const auto* text = static_cast<const char*> (bytes->getData());
+    partlyRead = ! isWellFormedUtf8 (text, bytes->getSize()) || std::memchr (text, 0, bytes->getSize()) != nullptr;
     values = std::move (*read);
     for (const auto& c : unsaved)
         c.applyTo (values);
@@ -154,25 +171,40 @@ bool AppSettings::hasUnsaved() const
     return ! unsaved.empty() || ! unsavedPositions.empty();
 }
 
-void AppSettings::change (Change c)
+bool AppSettings::change (Change c)
 {
     // Re-read first: the change must stand on what another host may have written.
     reloadIfChanged();
-    if (! c.applyTo (values) && ! hasUnsaved())
-        return;
+    auto changed = values;
+    if (! c.applyTo (changed) && ! hasUnsaved())
+        return true;
 
+    // Never a file the next session would refuse, and set aside with every favourite in it. A
+    // change that shrinks its value goes: it makes room, and a save checks the whole again.
+    const auto old = findKey (values, c.key);
+    const auto grows = old == values.end()
+                       || old->second.getNumBytesAsUTF8() < findKey (changed, c.key)->second.getNumBytesAsUTF8();
+    if (grows && (juce::int64) settingsfile::write (changed).getNumBytesAsUTF8() > settingsfile::maxBytes)
+    {
+        refused = true;
+        return false;
+    }
+
+    refused = false;
+    values = std::move (changed);
     unsaved.push_back (std::move (c));
     save();
+    return true;
 }
 
-void AppSettings::changeList (const juce::String& key, std::function<void (juce::Array<LibraryEntry>&)> edit)
+bool AppSettings::changeList (const juce::String& key, std::function<void (juce::Array<LibraryEntry>&)> edit)
 {
-    change ({ key, [edit = std::move (edit)] (const juce::String& text)
-              {
-                  auto entries = entriesOf (text);
-                  edit (entries);
-                  return linesOf (entries);
-              } });
+    return change ({ key, [edit = std::move (edit)] (const juce::String& text)
+                     {
+                         auto entries = entriesOf (text);
+                         edit (entries);
+                         return linesOf (entries);
+                     } });
 }
 
 void AppSettings::store (const juce::String& key, const juce::String& value)
@@ -182,29 +214,61 @@ void AppSettings::store (const juce::String& key, const juce::String& value)
 
 void AppSettings::save()
 {
-    lockWasBusy = false;
-    if (! file.getParentDirectory().createDirectory().wasOk())
-    {
-        saveFailed = true;
-        return;
-    }
-
-    // Without the lock (another host keeps it, or the folder is read-only) the change waits.
-    const platform::FileLock lock (file, platform::FileLock::defaultTimeoutMs);
-    if (! lock.isHeld())
-    {
-        saveFailed = true;
-        lockWasBusy = lock.wasBusy();
-        return;
-    }
-
-    reloadIfChanged();
-    saveFailed = (unreadable && ! setAside()) || ! writeWholeFile (file, settingsfile::write (values));
-    if (saveFailed)
+    saveProblem = writeUnderLock();
+    if (saveProblem != Problem::none)
         return;
     seen = stampOf (file);
     unsaved.clear();
     unsavedPositions.clear();
+}
+
+AppSettings::Problem AppSettings::writeUnderLock()
+{
+    if (! file.getParentDirectory().createDirectory().wasOk())
+        return Problem::failed;
+
+    // Without the lock (another host keeps it, or the folder is read-only) the change waits.
+    const platform::FileLock lock (file, lockTimeoutMs);
+    if (! lock.isHeld())
+    {
+        obstacle = lock.getLockFile();
+        return lock.wasBusy() ? Problem::lockBusy : lock.wasBlocked() ? Problem::inTheWay : Problem::failed;
+    }
+
+    reload();
+    const auto text = settingsfile::write (values);
+    if ((juce::int64) text.getNumBytesAsUTF8() > settingsfile::maxBytes)
+        return Problem::tooLarge;
+    if ((unreadable && ! setAside()) || (partlyRead && ! keepCopy()))
+        return Problem::failed;
+
+    const auto written = writeWholeFile (file, text);
+    obstacle = written.obstacle;
+    if (written.failure == WriteResult::Failure::inUse)
+        return Problem::inUse;
+    if (written.failure == WriteResult::Failure::inTheWay)
+        return Problem::inTheWay;
+    return written ? Problem::none : Problem::failed;
+}
+
+juce::String AppSettings::whatIsNotSaved() const
+{
+    switch (saveProblem)
+    {
+        case Problem::none:
+            break;
+        case Problem::failed:
+            return "SETTINGS NOT SAVED: FOLDER READ-ONLY OR DISK FULL";
+        case Problem::lockBusy:
+            return "SETTINGS NOT SAVED YET: IN USE BY ANOTHER HOST";
+        case Problem::inUse:
+            return "SETTINGS NOT SAVED YET: FILE OPEN IN ANOTHER PROGRAM";
+        case Problem::inTheWay:
+            return "SETTINGS NOT SAVED: " + obstacle.getFileName().toUpperCase() + " IS IN THE WAY";
+        case Problem::tooLarge:
+            return settingsFullText;
+    }
+    return refused ? settingsFullText : juce::String();
 }
 
 bool AppSettings::setAside()
@@ -215,6 +279,16 @@ bool AppSettings::setAside()
     notice = "SETTINGS UNREADABLE: MOVED TO " + keptAs.getFileName().toUpperCase();
     unreadable = false;
     seen = {};
+    return true;
+}
+
+bool AppSettings::keepCopy()
+{
+    const auto copy = copyPartlyUnreadable (file, settingsfile::maxBytes);
+    if (copy == juce::File())
+        return false;
+    notice = "SETTINGS PARTLY UNREADABLE: COPIED TO " + copy.getFileName().toUpperCase();
+    partlyRead = false;
     return true;
 }
 
@@ -317,21 +391,21 @@ juce::Array<LibraryEntry> AppSettings::getRecent()
     return readEntryList (recentKey);
 }
 
-void AppSettings::toggleFavourite (const LibraryEntry& entry)
+bool AppSettings::toggleFavourite (const LibraryEntry& entry)
 {
     if (! entry.canBeStored())
-        return;
+        return true;
 
     // What the musician saw decides; made again on another host's list, it adds or removes once.
     const bool add = ! isFavourite (entry);
-    changeList (favouritesKey,
-                [entry, add] (juce::Array<LibraryEntry>& favourites)
-                {
-                    if (const auto index = favourites.indexOf (entry); index >= 0 && ! add)
-                        favourites.remove (index);
-                    else if (index < 0 && add)
-                        favourites.add (entry);
-                });
+    return changeList (favouritesKey,
+                       [entry, add] (juce::Array<LibraryEntry>& favourites)
+                       {
+                           if (const auto index = favourites.indexOf (entry); index >= 0 && ! add)
+                               favourites.remove (index);
+                           else if (index < 0 && add)
+                               favourites.add (entry);
+                       });
 }
 
 bool AppSettings::isFavourite (const LibraryEntry& entry)

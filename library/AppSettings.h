@@ -2,6 +2,7 @@
 
 #include "library/LibraryEntry.h"
 #include "library/SettingsFile.h"
+#include "platform/FileLock.h"
 
 #include <filesystem>
 #include <functional>
@@ -20,13 +21,18 @@ namespace orvane
     first re-read the file when it changed on disk since it was last read or written. Each save
     takes the file's lock between processes, re-reads the file when another host changed it,
     applies every change not yet written to what it read and writes that, so hosts sharing the
-    file keep each other's changes. A change that could not be written (the lock not had within
-    its wait, a failed write) stays in memory and goes with the next save. A file that cannot be
-    read is set aside by the next save, never written over. Message thread only. */
+    file keep each other's changes; a changed file is read under that lock too, since on Windows
+    a reader holding it open makes another host's save fail. A change that could not be written
+    (the lock not had within its wait, a failed write) stays in memory and goes with the next
+    save. A change that would make the file larger than its reader accepts is refused. A file
+    that cannot be read is set aside by the next save, never written over; one read only in part
+    (bytes that are not UTF-8) is copied aside before the first save writes over it. Message
+    thread only. */
 class AppSettings
 {
 public:
-    AppSettings();
+    /** lockTimeoutMs: how long a save or a read waits for another host's hold of the file. */
+    explicit AppSettings (int lockTimeoutMs = platform::FileLock::defaultTimeoutMs);
     /** Writes the changes not yet saved. */
     ~AppSettings();
 
@@ -60,17 +66,18 @@ public:
     void addRecent (const LibraryEntry& entry);
     juce::Array<LibraryEntry> getRecent();
 
-    /** Removes the first equal favourite, or appends the entry. */
-    void toggleFavourite (const LibraryEntry& entry);
+    /** Removes the first equal favourite, or appends the entry. False when the addition was
+        refused: the file would grow past what its reader accepts. */
+    bool toggleFavourite (const LibraryEntry& entry);
     bool isFavourite (const LibraryEntry& entry);
     juce::Array<LibraryEntry> getFavourites();
 
-    /** True while the last save failed (folder read-only, disk full, or another host kept the
-        lock past its wait): the file keeps its previous contents and the values stand in memory
-        only, until a save succeeds. */
-    bool lastSaveFailed() const { return saveFailed; }
-    /** Whether the last save failed only because another host kept the lock past its wait. */
-    bool lastSaveWaitedForAnotherHost() const { return lockWasBusy; }
+    /** True while the last save failed: the file keeps its previous contents and the values
+        stand in memory only, until a save succeeds. */
+    bool lastSaveFailed() const { return saveProblem != Problem::none; }
+    /** The status line's text while what the library shows is not what a restart would read
+        (the last save failed, or the last change was refused for want of room); empty otherwise. */
+    juce::String whatIsNotSaved() const;
 
     /** Once, then empty: the status line's text after an unreadable settings file was set
         aside, naming the file it became. */
@@ -79,6 +86,17 @@ public:
     static constexpr int maxRecent = 25;
 
 private:
+    /** Why the last save failed. */
+    enum class Problem
+    {
+        none,
+        failed,   // folder read-only, disk full
+        lockBusy, // another host kept the lock past the wait
+        inUse,    // another program kept the file open past the wait (Windows)
+        inTheWay, // something not ours at the lock's or the temporary file's name
+        tooLarge  // the changes and another host's file together outgrow what the reader accepts
+    };
+
     /** What tells a changed file apart without reading it. */
     struct FileStamp
     {
@@ -99,24 +117,30 @@ private:
 
     static FileStamp stampOf (const juce::File& file);
     void reloadIfChanged();
-    void change (Change change);
-    void changeList (const juce::String& key, std::function<void (juce::Array<LibraryEntry>&)> edit);
+    void reload();
+    bool change (Change change);
+    bool changeList (const juce::String& key, std::function<void (juce::Array<LibraryEntry>&)> edit);
     void store (const juce::String& key, const juce::String& value);
     void usePosition (const juce::String& key, const juce::String& value);
     bool hasUnsaved() const;
     void save();
+    Problem writeUnderLock();
     bool setAside();
+    bool keepCopy();
     juce::String valueOf (const juce::String& key, const juce::String& absent = {}) const;
     juce::File fileAt (const juce::String& key) const;
 
     const juce::File file;
+    const int lockTimeoutMs;
     SettingsValues values;
     std::vector<Change> unsaved;
     SettingsValues unsavedPositions; // newest last, each image once
     FileStamp seen;
     bool unreadable = false; // the file last seen could not be read
-    bool saveFailed = false;
-    bool lockWasBusy = false;
+    bool partlyRead = false; // the file last seen held bytes that read as U+FFFD
+    bool refused = false;    // the last change would have outgrown the file
+    Problem saveProblem = Problem::none;
+    juce::File obstacle; // with Problem::inTheWay
     juce::String notice;
 };
 

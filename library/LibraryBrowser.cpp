@@ -118,9 +118,11 @@ void LibraryPanel::toggleFavourite()
     if (entry.label.isEmpty() && entry == currentDisk)
         entry.label = currentDisk.label;
 
-    settings->toggleFavourite (entry);
-    setStatus ((settings->isFavourite (entry) ? "ADDED TO FAVOURITES: " : "REMOVED FROM FAVOURITES: ")
-               + entry.label.toUpperCase());
+    if (! settings->toggleFavourite (entry))
+        setStatus ("SETTINGS FULL: NOT ADDED TO FAVOURITES");
+    else
+        setStatus ((settings->isFavourite (entry) ? "ADDED TO FAVOURITES: " : "REMOVED FROM FAVOURITES: ")
+                   + entry.label.toUpperCase());
 
     const auto selected = browserList.selectedRow;
     rebuildBrowser();

@@ -374,9 +374,8 @@ void LibraryPanel::updateButtons()
 juce::String LibraryPanel::getHint() const
 {
     // Until a save succeeds again: what the library shows is no longer what a restart would read.
-    if (settings->lastSaveFailed())
-        return settings->lastSaveWaitedForAnotherHost() ? "SETTINGS NOT SAVED YET: IN USE BY ANOTHER HOST"
-                                                        : "SETTINGS NOT SAVED: FOLDER READ-ONLY OR DISK FULL";
+    if (const auto notSaved = settings->whatIsNotSaved(); notSaved.isNotEmpty())
+        return notSaved;
 
     if (diskMemory == nullptr)
         return "SELECT A DISK, OR DOUBLE-CLICK A FOLDER OR CD/HD IMAGE";

@@ -337,7 +337,14 @@ juce::String write (const SettingsValues& values)
         e->setAttribute (valueAttribute, it->second);
         xml.prependChildElement (e);
     }
-    return xml.toString();
+
+    // Sized ahead: grown a megabyte at a time, a file near the cap is copied over and over.
+    size_t bytes = 256;
+    for (const auto& [key, value] : values)
+        bytes += key.getNumBytesAsUTF8() + value.getNumBytesAsUTF8() + 64;
+    juce::MemoryOutputStream out (bytes);
+    xml.writeTo (out);
+    return out.toUTF8();
 }
 
 void keepNewestPositions (SettingsValues& values)

@@ -13,6 +13,13 @@ namespace orvane
     none when it could not be moved. Call it under the file's lock. */
 juce::File setAsideUnreadable (const juce::File& file);
 
+/** Copies a per-user file the library read only in part (bytes that are not UTF-8 read as
+    U+FFFD) beside it, named and bounded as setAsideUnreadable names and bounds what it moves, so
+    that the next save, which writes the replacement characters back, loses nothing of what the
+    user had. A link to a regular file stays and the file it leads to is copied. The copy, or
+    none when it could not be made. Call it under the file's lock. */
+juce::File copyPartlyUnreadable (const juce::File& file, juce::int64 maxBytes);
+
 constexpr int maxUnreadableKept = 3;
 
 } // namespace orvane

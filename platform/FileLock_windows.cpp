@@ -1,4 +1,5 @@
 #include "platform/FileLock.h"
+#include "platform/WholeFilesNative.h"
 
 #include <windows.h>
 
@@ -6,11 +7,22 @@ namespace orvane::platform
 {
 
 FileLock::FileLock (const juce::File& target, int timeoutMs)
+    : lockFile (target.getFullPathName() + ".lock"), handle ((std::intptr_t) INVALID_HANDLE_VALUE)
 {
-    const auto path = target.getFullPathName() + ".lock";
-    const auto file = CreateFileW (path.toWideCharPointer(), GENERIC_READ | GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (! platform::takeBackName (lockFile))
+    {
+        blocked = true;
+        return;
+    }
+    // A link that takes the name meanwhile is opened as itself, never followed.
+    auto file = CreateFileW (lockFile.getFullPathName().toWideCharPointer(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE && GetFileType (file) != FILE_TYPE_DISK)
+    {
+        CloseHandle (file);
+        file = INVALID_HANDLE_VALUE;
+    }
     handle = (std::intptr_t) file;
     if (file == INVALID_HANDLE_VALUE)
         return;

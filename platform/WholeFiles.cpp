@@ -53,7 +53,7 @@ bool isRegularFile (const juce::File& file)
     return std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toStdString()), ec);
 }
 
-bool writeWholeFile (const juce::File& target, const void* data, size_t numBytes, Links links)
+WriteResult writeWholeFile (const juce::File& target, const void* data, size_t numBytes, Links links)
 {
     // Only a link to a file (or to none yet) is written through: a link to a device or a FIFO,
     // or a loop of links, is replaced like any other name, never written into.
@@ -63,7 +63,7 @@ bool writeWholeFile (const juce::File& target, const void* data, size_t numBytes
             file = *end;
 
     if (file.isDirectory() || ! file.getParentDirectory().isDirectory())
-        return false;
+        return { WriteResult::Failure::failed };
 
     removeEarlierTemporaryFiles (target);
 
@@ -72,7 +72,7 @@ bool writeWholeFile (const juce::File& target, const void* data, size_t numBytes
     return platform::writeThenRename (temporary, file, data, numBytes);
 }
 
-bool writeWholeFile (const juce::File& target, const juce::String& text, Links links)
+WriteResult writeWholeFile (const juce::File& target, const juce::String& text, Links links)
 {
     const auto utf8 = text.toRawUTF8();
     return writeWholeFile (target, utf8, std::strlen (utf8), links);

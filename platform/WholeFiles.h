@@ -23,13 +23,35 @@ enum class Links
     replace // a name in a folder we fill (exports): a link there must never lead outside it
 };
 
+/** How a write went. It converts to true when the target was written, so that a caller that
+    needs no reason tests it as it would a bool. */
+struct WriteResult
+{
+    enum class Failure
+    {
+        none,
+        failed,  // the folder read-only or missing, the disk full
+        inUse,   // another program kept the target open past the wait (Windows), or another save of it runs
+        inTheWay // something that is not ours and cannot be removed (a folder with contents) holds the temporary name
+    };
+
+    WriteResult (Failure f = Failure::none, juce::File inTheWay = {}) : failure (f), obstacle (std::move (inTheWay)) {}
+
+    Failure failure;
+    juce::File obstacle; // with inTheWay: the name it holds
+
+    operator bool() const { return failure == Failure::none; }
+};
+
 /** Writes the bytes to the target's temporary file ".<name>.tmp" beside it, flushes it, checks
     that all of it reached the disk and only then renames it over the target, which keeps its
-    permissions. One rename, no retries: false on any failure (or while another save of the
-    same file runs), with the target as it was and no temporary file left behind. The next save
-    takes over a temporary file that a killed save left, and removes the randomly named ones
-    of earlier versions. */
-bool writeWholeFile (const juce::File& target, const void* data, size_t numBytes, Links links = Links::follow);
-bool writeWholeFile (const juce::File& target, const juce::String& text, Links links = Links::follow);
+    permissions (Windows: its attributes and creation time); a read-only target is replaced and
+    stays read-only. One rename (on Windows retried for a moment while another program has the
+    target open); on any failure the target stays as it was and no temporary file is left behind.
+    A link, FIFO or empty folder at the temporary name is removed, never followed. The next save
+    takes over a temporary file that a killed save left, and removes the randomly named ones of
+    earlier versions. */
+WriteResult writeWholeFile (const juce::File& target, const void* data, size_t numBytes, Links links = Links::follow);
+WriteResult writeWholeFile (const juce::File& target, const juce::String& text, Links links = Links::follow);
 
 } // namespace orvane

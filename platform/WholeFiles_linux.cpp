@@ -37,8 +37,9 @@ bool lockedAndStillAt (int fd, const char* path)
            && ::lstat (path, &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-/** A new temporary file at the path, locked for this call; -1 while another save holds it. */
-int createTemporary (const char* path)
+/** A new temporary file at the path, locked for this call; -1 while another save holds it
+    (inUse) or on any other failure. */
+int createTemporary (const char* path, bool& inUse)
 {
     for (int attempt = 0; attempt < 2; ++attempt)
     {
@@ -58,7 +59,14 @@ int createTemporary (const char* path)
         Descriptor left (::open (path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
         if (left.fd < 0 && errno == ENOENT)
             continue;
-        if (left.fd < 0 || ! lockedAndStillAt (left.fd, path) || ::unlink (path) != 0)
+        if (left.fd < 0)
+            return -1;
+        if (::flock (left.fd, LOCK_EX | LOCK_NB) != 0)
+        {
+            inUse = errno == EWOULDBLOCK;
+            return -1;
+        }
+        if (! lockedAndStillAt (left.fd, path) || ::unlink (path) != 0)
             return -1;
     }
     return -1;
@@ -117,22 +125,38 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::
     return bytes;
 }
 
-bool platform::writeThenRename (const juce::File& temporary, const juce::File& target, const void* data,
-                                size_t numBytes)
+bool platform::takeBackName (const juce::File& name)
 {
+    const auto path = name.getFullPathName().toRawUTF8();
+    struct stat info;
+    if (::lstat (path, &info) != 0)
+        return errno == ENOENT;
+    if (S_ISREG (info.st_mode))
+        return true;
+    // rmdir removes only an empty folder; unlink removes a link itself, not what it leads to.
+    return (S_ISDIR (info.st_mode) ? ::rmdir (path) : ::unlink (path)) == 0 || errno == ENOENT;
+}
+
+WriteResult platform::writeThenRename (const juce::File& temporary, const juce::File& target, const void* data,
+                                       size_t numBytes)
+{
+    if (! takeBackName (temporary))
+        return { WriteResult::Failure::inTheWay, temporary };
+
     const auto temporaryPath = temporary.getFullPathName();
     const auto targetPath = target.getFullPathName();
-    const Descriptor out (createTemporary (temporaryPath.toRawUTF8()));
+    bool inUse = false;
+    const Descriptor out (createTemporary (temporaryPath.toRawUTF8(), inUse));
     if (out.fd < 0)
-        return false;
+        return { inUse ? WriteResult::Failure::inUse : WriteResult::Failure::failed };
 
     // Permissions first, so that the contents of a private file are never readable by others.
     if (takeModeOf (out.fd, targetPath.toRawUTF8()) && writeAll (out.fd, data, numBytes) && ::fsync (out.fd) == 0
         && ::rename (temporaryPath.toRawUTF8(), targetPath.toRawUTF8()) == 0)
-        return true;
+        return {};
 
     ::unlink (temporaryPath.toRawUTF8()); // still ours: nobody else takes a locked file
-    return false;
+    return { WriteResult::Failure::failed };
 }
 
 } // namespace orvane

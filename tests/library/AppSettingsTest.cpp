@@ -2,6 +2,7 @@
 #include "platform/FileLock.h"
 #include "platform/WholeFiles.h"
 #include "support/ChildRoutine.h"
+#include "support/NearlyFullSettings.h"
 #include "support/RunOrGiveUp.h"
 #include "support/SmallTmpfs.h"
 
@@ -564,9 +565,19 @@ TEST_F (AppSettingsTest, BytesThatAreNotUtf8CostOnlyTheirOwnCharacters)
     EXPECT_EQ (favourites[7].label, juce::String::fromUTF8 ("KL\xEF\xBF\xBDNGE"));
     EXPECT_EQ (favourites[499].label, "DISK 499");
 
+    // The first save writes U+FFFD back: what it replaced stays in a copy, made once.
+    const auto copy = folder.getChildFile ("OrvanePlayer.settings.unreadable-1");
+    EXPECT_FALSE (copy.exists()); // reading leaves the file as it is
     settings.toggleFavourite ({ "/disks/new.img", 0, "NEW" });
     EXPECT_EQ (AppSettings().getFavourites().size(), 501);
-    EXPECT_FALSE (folder.getChildFile ("OrvanePlayer.settings.unreadable-1").exists());
+    juce::MemoryBlock copied;
+    ASSERT_TRUE (copy.loadFileAsData (copied));
+    EXPECT_EQ (copied, bytes);
+    EXPECT_EQ (settings.takeNotice(), "SETTINGS PARTLY UNREADABLE: COPIED TO ORVANEPLAYER.SETTINGS.UNREADABLE-1");
+
+    settings.toggleFavourite ({ "/disks/other.img", 0, "OTHER" });
+    EXPECT_FALSE (folder.getChildFile ("OrvanePlayer.settings.unreadable-2").exists());
+    EXPECT_EQ (settings.takeNotice(), "");
 }
 
 TEST_F (AppSettingsTest, APositionSaveKeepsAFavouriteAnotherHostAddedSince)
@@ -586,7 +597,7 @@ TEST_F (AppSettingsTest, APositionSaveKeepsAFavouriteAnotherHostAddedSince)
 
 TEST_F (AppSettingsTest, AChangeWaitsForTheLockAndGoesWithTheNextSave)
 {
-    AppSettings settings;
+    AppSettings settings (10);
     settings.setLastFolder ("/d");
     const auto saved = file.loadFileAsString();
     {
@@ -598,16 +609,104 @@ TEST_F (AppSettingsTest, AChangeWaitsForTheLockAndGoesWithTheNextSave)
         EXPECT_EQ (file.loadFileAsString(), saved);
         EXPECT_TRUE (settings.isFavourite ({ "/d/a.img", 0, "" }));
         EXPECT_TRUE (settings.lastSaveFailed());
-        EXPECT_TRUE (settings.lastSaveWaitedForAnotherHost());
+        EXPECT_EQ (settings.whatIsNotSaved(), "SETTINGS NOT SAVED YET: IN USE BY ANOTHER HOST");
     }
 
     settings.addRecent ({ "/d/b.img", 0, "B" });
     EXPECT_FALSE (settings.lastSaveFailed());
-    EXPECT_FALSE (settings.lastSaveWaitedForAnotherHost());
+    EXPECT_EQ (settings.whatIsNotSaved(), "");
     const auto values = readFile (file);
     EXPECT_EQ (values["favourites"], "/d/a.img\t0\tA");
     EXPECT_EQ (values["recent"], "/d/b.img\t0\tB");
     EXPECT_EQ (values["pos:/d/set.iso"], "3");
+}
+
+TEST_F (AppSettingsTest, NothingIsWrittenPastWhatTheReaderAccepts)
+{
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (file.replaceWithText (orvane::test::nearlyFullSettings (20)));
+    const auto bytesOfFile = [this]
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    };
+    const auto before = bytesOfFile();
+    ASSERT_EQ (before.getSize(), (size_t) settingsfile::maxBytes - 20);
+
+    // An addition that would not fit is refused, and said; the file stays readable.
+    AppSettings settings;
+    EXPECT_FALSE (settings.toggleFavourite ({ "/d/new.img", 0, "NEW" }));
+    EXPECT_FALSE (settings.isFavourite ({ "/d/new.img", 0, "" }));
+    EXPECT_FALSE (settings.lastSaveFailed());
+    EXPECT_EQ (settings.whatIsNotSaved(), "SETTINGS FULL: REMOVE SOME FAVOURITES");
+    EXPECT_TRUE (bytesOfFile() == before);
+
+    // A position goes with the next save: that save is refused as a whole.
+    settings.setPosition ("/d/set.iso", 3);
+    settings.savePositions();
+    EXPECT_TRUE (settings.lastSaveFailed());
+    EXPECT_EQ (settings.whatIsNotSaved(), "SETTINGS FULL: REMOVE SOME FAVOURITES");
+    EXPECT_TRUE (bytesOfFile() == before);
+
+    // Removing a favourite makes room for all that waited.
+    EXPECT_TRUE (settings.toggleFavourite ({ "/d/big.img", 0, "" }));
+    EXPECT_EQ (settings.whatIsNotSaved(), "");
+    EXPECT_TRUE (settings.toggleFavourite ({ "/d/new.img", 0, "NEW" }));
+    AppSettings reread;
+    EXPECT_EQ (paths (reread.getFavourites()), juce::StringArray ("/d/new.img|0|NEW"));
+    EXPECT_EQ (reread.getPosition ("/d/set.iso"), 3);
+}
+
+TEST_F (AppSettingsTest, NamesOfItsOwnTakenByOtherThingsAreTakenBackOrNamed)
+{
+    // The lock and the temporary file beside the settings; a link there is never followed.
+    const auto elsewhere = juce::File ("~/elsewhere");
+    const struct
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+        juce::String notSaved;
+    } things[] = {
+        { "link", [&] (const juce::File& f) { return elsewhere.createSymbolicLink (f, true); }, "" },
+        { "dangling link", [] (const juce::File& f) { return juce::File ("~/none").createSymbolicLink (f, true); },
+          "" },
+        { "FIFO", [] (const juce::File& f) { return mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; }, "" },
+        { "empty folder", [] (const juce::File& f) { return f.createDirectory().wasOk(); }, "" },
+        { "folder with contents", [] (const juce::File& f) { return f.getChildFile ("x").create().wasOk(); },
+          "IS IN THE WAY" },
+    };
+
+    for (const auto* name : { "OrvanePlayer.settings.lock", ".OrvanePlayer.settings.tmp" })
+        for (const auto& thing : things)
+        {
+            SCOPED_TRACE (juce::String (name) + ", " + thing.name);
+            folder.deleteRecursively();
+            ASSERT_TRUE (folder.createDirectory() && elsewhere.replaceWithText ("not ours"));
+            const auto taken = folder.getChildFile (name);
+            ASSERT_TRUE (thing.make (taken));
+
+            std::unique_ptr<AppSettings> settings;
+            orvane::test::runOrGiveUp (
+                [&]
+                {
+                    settings = std::make_unique<AppSettings> (10);
+                    settings->toggleFavourite ({ "/d/a.img", 0, "A" });
+                });
+            EXPECT_EQ (elsewhere.loadFileAsString(), "not ours");
+            if (thing.notSaved.isEmpty())
+            {
+                EXPECT_EQ (settings->whatIsNotSaved(), "");
+                EXPECT_EQ (readFile (file)["favourites"], "/d/a.img\t0\tA");
+            }
+            else
+            {
+                EXPECT_EQ (settings->whatIsNotSaved(),
+                           "SETTINGS NOT SAVED: " + juce::String (name).toUpperCase() + " " + thing.notSaved);
+                EXPECT_TRUE (taken.getChildFile ("x").existsAsFile());
+            }
+        }
+    elsewhere.deleteFile();
 }
 
 /** Two hosts at once: each routine runs in a process of its own, started by the test, and

@@ -4,6 +4,7 @@
 #include "support/DiskTree.h"
 #include "support/LcdTextReader.h"
 #include "support/MemoryImageBuilder.h"
+#include "support/NearlyFullSettings.h"
 #include "support/SmallTmpfs.h"
 #include "support/VolumeImageBuilder.h"
 #include "ui/PanelRig.h"
@@ -674,6 +675,21 @@ TEST_F (LibraryBrowser, FavouriteKeyOverAnUnwritableSettingsFolderKeepsTheFavour
     overlay->toggleFavourite();
     EXPECT_EQ (overlay->statusMessage, "REMOVED FROM FAVOURITES: B-FLOPPY.IMG");
     EXPECT_FALSE (overlay->favouriteKey.getToggleState());
+}
+
+TEST_F (LibraryBrowser, FavouriteKeyOnFullSettingsAddsNothingAndSaysSo)
+{
+    writeFolder();
+    overlay->enterFolder (disks);
+    ASSERT_TRUE (
+        settingsFolder.getChildFile ("OrvanePlayer.settings").replaceWithText (orvane::test::nearlyFullSettings (20)));
+
+    overlay->browserList.setSelectedRow (rowOf (floppyB), false);
+    overlay->toggleFavourite();
+    EXPECT_EQ (overlay->statusMessage, "SETTINGS FULL: NOT ADDED TO FAVOURITES");
+    EXPECT_EQ (overlay->getHint(), "SETTINGS FULL: REMOVE SOME FAVOURITES");
+    EXPECT_FALSE (overlay->favouriteKey.getToggleState());
+    EXPECT_FALSE (overlay->rows[(size_t) rowOf (floppyB)].text.endsWith (" *"));
 }
 
 TEST_F (LibraryBrowser, AnUnreadableSettingsFileIsSetAsideAndTheStatusLineSaysWhereOnce)

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
-#if ! JUCE_WINDOWS
+#if JUCE_WINDOWS
+ #include <windows.h>
+#else
  #include "support/SmallTmpfs.h"
 
  #include <fcntl.h>
@@ -56,6 +59,16 @@ mode_t modeOf (const juce::File& file)
     return info.st_mode & 07777;
 }
 #endif
+
+/** As the file says, whoever asks (root may write to any file). */
+bool isReadOnly (const juce::File& file)
+{
+#if JUCE_WINDOWS
+    return (GetFileAttributesW (file.getFullPathName().toWideCharPointer()) & FILE_ATTRIBUTE_READONLY) != 0;
+#else
+    return (modeOf (file) & 0222) == 0;
+#endif
+}
 
 TEST_F (WholeFiles, ReadsOnlyRegularFilesWithinTheCap)
 {
@@ -109,30 +122,87 @@ TEST_F (WholeFiles, WritesWholeOrLeavesTheTargetAsItWas)
     EXPECT_EQ (names(), juce::StringArray ("target.txt")); // no temporary file left
 }
 
-TEST_F (WholeFiles, ATargetItCannotReplaceStaysAsItWas)
+TEST_F (WholeFiles, AReadOnlyTargetIsReplacedAndStaysReadOnly)
 {
-    // Windows refuses to replace a file another program holds open or one marked read-only.
-    // Whichever way the write goes, it goes whole, and it goes once the obstacle is gone.
+    // As on Linux, where the rename replaces it and the mode goes with the new contents.
     const auto target = folder.getChildFile ("target.txt");
-    for (const bool readOnly : { false, true })
+    ASSERT_TRUE (orvane::writeWholeFile (target, "before"));
+    ASSERT_TRUE (target.setReadOnly (true));
+
+    EXPECT_TRUE (orvane::writeWholeFile (target, "after, longer"));
+    EXPECT_EQ (target.loadFileAsString(), "after, longer");
+    EXPECT_TRUE (isReadOnly (target));
+    EXPECT_EQ (names(), juce::StringArray ("target.txt"));
+    target.setReadOnly (false);
+}
+
+TEST_F (WholeFiles, ATargetAnotherProgramHoldsOpenIsWrittenWholeOrSaidToBeInUse)
+{
+    // Windows may refuse to replace a file another program holds open, for as long as it does.
+    const auto target = folder.getChildFile ("target.txt");
+    ASSERT_TRUE (orvane::writeWholeFile (target, "before"));
+    auto reader = std::make_unique<juce::FileInputStream> (target);
+    ASSERT_TRUE (reader->openedOk());
+
+    const auto written = orvane::writeWholeFile (target, "after, longer");
+    reader.reset();
+    EXPECT_TRUE (written || written.failure == orvane::WriteResult::Failure::inUse);
+#if ! JUCE_WINDOWS
+    EXPECT_TRUE (written);
+#endif
+    EXPECT_EQ (target.loadFileAsString(), written ? "after, longer" : "before");
+    EXPECT_EQ (names(), juce::StringArray ("target.txt"));
+    EXPECT_TRUE (orvane::writeWholeFile (target, "later"));
+    EXPECT_EQ (target.loadFileAsString(), "later");
+}
+
+TEST_F (WholeFiles, TakesBackTheTemporaryNameFromWhatIsNoSaveOrNamesItInTheWay)
+{
+    const auto target = folder.getChildFile ("target.txt");
+    const auto temporary = folder.getChildFile (".target.txt.tmp");
+    const auto elsewhere = folder.getSiblingFile ("elsewhere.txt");
+
+    struct Case
     {
+        const char* name;
+        std::function<bool()> make;
+        bool written;
+    };
+    std::vector<Case> cases {
+        { "empty folder", [&] { return temporary.createDirectory().wasOk(); }, true },
+        { "folder with contents", [&] { return temporary.getChildFile ("x").create().wasOk(); }, false },
+    };
+#if ! JUCE_WINDOWS
+    cases.insert (cases.end(),
+                  { { "link to a file elsewhere", [&] { return elsewhere.createSymbolicLink (temporary, true); },
+                      true },
+                    { "FIFO", [&] { return mkfifo (temporary.getFullPathName().toRawUTF8(), 0600) == 0; }, true } });
+#endif
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SetUp();
+        ASSERT_TRUE (elsewhere.replaceWithText ("not ours"));
         ASSERT_TRUE (orvane::writeWholeFile (target, "before"));
-        std::unique_ptr<juce::FileInputStream> reader;
-        if (readOnly)
-            ASSERT_TRUE (target.setReadOnly (true));
+        ASSERT_TRUE (c.make());
+
+        std::optional<orvane::WriteResult> written;
+        orvane::test::runOrGiveUp ([&] { written = orvane::writeWholeFile (target, "after"); });
+        EXPECT_EQ ((bool) *written, c.written);
+        EXPECT_EQ (target.loadFileAsString(), c.written ? "after" : "before");
+        EXPECT_EQ (elsewhere.loadFileAsString(), "not ours");
+        if (c.written)
+        {
+            EXPECT_EQ (names(), juce::StringArray ("target.txt"));
+        }
         else
-            ASSERT_TRUE ((reader = std::make_unique<juce::FileInputStream> (target))->openedOk());
-
-        const bool written = orvane::writeWholeFile (target, "after, longer");
-        reader.reset();
-        target.setReadOnly (false);
-
-        const auto obstacle = readOnly ? "read-only" : "held open";
-        EXPECT_EQ (target.loadFileAsString(), written ? "after, longer" : "before") << obstacle;
-        EXPECT_EQ (names(), juce::StringArray ("target.txt")) << obstacle;
-        EXPECT_TRUE (orvane::writeWholeFile (target, "later")) << obstacle;
-        EXPECT_EQ (target.loadFileAsString(), "later") << obstacle;
+        {
+            EXPECT_EQ (written->failure, orvane::WriteResult::Failure::inTheWay);
+            EXPECT_EQ (written->obstacle, temporary);
+        }
     }
+    elsewhere.deleteFile();
 }
 
 TEST_F (WholeFiles, NamesBeyondAsciiInTheFolderAndTheFile)
@@ -157,7 +227,29 @@ TEST_F (WholeFiles, NamesBeyondAsciiInTheFolderAndTheFile)
     EXPECT_TRUE (inner.findChildFiles (juce::File::findFiles, false).contains (target));
 }
 
-#if ! JUCE_WINDOWS
+#if JUCE_WINDOWS
+TEST_F (WholeFiles, AReplacedFileKeepsItsAttributesAndCreationTime)
+{
+    // As the Linux side keeps the mode: a hidden settings file stays hidden.
+    const auto target = folder.getChildFile ("settings.xml");
+    ASSERT_TRUE (orvane::writeWholeFile (target, "before"));
+    const auto path = target.getFullPathName();
+    ASSERT_TRUE (SetFileAttributesW (path.toWideCharPointer(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    const juce::Time longAgo (2001, 0, 1, 12, 0);
+    ASSERT_TRUE (target.setCreationTime (longAgo));
+    // Wine keeps no creation time on Linux file systems: there each file's is its birth.
+    const bool timeKept = target.getCreationTime() == longAgo;
+
+    ASSERT_TRUE (orvane::writeWholeFile (target, "after"));
+    EXPECT_EQ (target.loadFileAsString(), "after");
+    EXPECT_NE (GetFileAttributesW (path.toWideCharPointer()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    if (timeKept)
+    {
+        EXPECT_EQ (target.getCreationTime(), longAgo);
+    }
+    EXPECT_EQ (names(), juce::StringArray ("settings.xml"));
+}
+#else
 TEST_F (WholeFiles, AShortWriteOnAFullDiskKeepsThePreviousFile)
 {
     const orvane::test::SmallTmpfs disk (folder, 64);
