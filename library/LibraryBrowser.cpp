@@ -565,6 +565,7 @@ bool LibraryPanel::showDisk (const orvane::DiskImage& image, int area, const juc
         diskBytes.clear();
         setStatus ((readError.isNotEmpty() ? readError : juce::String::fromUTF8 (decodeError.c_str())).toUpperCase());
         updateButtons();
+        updateAudition(); // the keyboard must not go on playing the disk the pane no longer shows
         return false;
     }
 
