@@ -406,6 +406,19 @@ std::vector<uint8_t> DiskImage::loadFloppy (bool withWaves, juce::String& errorO
         return {};
     }
 
+    // An HFE file's records lie on its first tracks: reading and decoding the others took most
+    // of an index scan.
+    std::string normaliserError;
+    uint8_t signature[signatureBytes] {};
+    if (! withWaves && readAt (in, 0, signature, signatureBytes) && hasHfeSignature (signature))
+    {
+        const auto read = [&in] (size_t offset, size_t count, uint8_t* destination)
+        { return readAt (in, (juce::int64) offset, destination, (juce::int64) count); };
+        auto records = decodeHfeSectors ((size_t) fileSize, read, (size_t) memory::layout::waveBanks, normaliserError);
+        errorOut = juce::String (normaliserError);
+        return records;
+    }
+
     std::vector<uint8_t> bytes ((size_t) fileSize);
 
     if (! readAt (in, 0, bytes.data(), fileSize))
@@ -414,11 +427,7 @@ std::vector<uint8_t> DiskImage::loadFloppy (bool withWaves, juce::String& errorO
         return {};
     }
 
-    // An HFE file's records lie on its first tracks: decoding the others took most of an index scan.
-    std::string normaliserError;
-    const bool hfe = bytes.size() >= signatureBytes && hasHfeSignature (bytes.data());
-    auto image = withWaves || ! hfe ? normaliseFloppyImage (bytes, normaliserError)
-                                    : decodeHfeSectors (bytes, (size_t) memory::layout::waveBanks, normaliserError);
+    auto image = normaliseFloppyImage (bytes, normaliserError);
     errorOut = juce::String (normaliserError);
     return image;
 }
