@@ -5,6 +5,7 @@
 #include "diskimage/NrgLayout.h"
 #include "memory/BlankDisk.h"
 #include "memory/DiskLayout.h"
+#include "platform/FileNames.h"
 #include "platform/WholeFiles.h"
 
 #include <algorithm>
@@ -108,7 +109,7 @@ DiskImage DiskImage::open (const juce::File& file)
 {
     DiskImage image;
     image.path = file.getFullPathName();
-    const auto fileName = file.getFileName();
+    const auto fileName = platform::shownName (file.getFileName());
 
     if (! isRegularFile (file))
     {
@@ -116,7 +117,7 @@ DiskImage DiskImage::open (const juce::File& file)
         return image;
     }
 
-    juce::FileInputStream in (file);
+    juce::FileInputStream in (platform::nativeFile (file));
 
     if (! in.openedOk())
     {
@@ -365,7 +366,7 @@ std::optional<std::vector<uint8_t>> DiskImage::readRawFloppyRecords() const
     if (! isRegularFile (file))
         return std::nullopt;
 
-    juce::FileInputStream in (file);
+    juce::FileInputStream in (platform::nativeFile (file));
     const auto fileSize = in.openedOk() ? in.getTotalLength() : 0;
     uint8_t signature[signatureBytes] {};
     if (fileSize < floppyMinBytes || fileSize > floppyMaxBytes || ! readAt (in, 0, signature, signatureBytes)
@@ -382,7 +383,7 @@ std::optional<std::vector<uint8_t>> DiskImage::readRawFloppyRecords() const
 std::vector<uint8_t> DiskImage::loadFloppy (bool withWaves, juce::String& errorOut) const
 {
     const juce::File file (path);
-    const auto cantRead = "Couldn't read " + file.getFileName();
+    const auto cantRead = "Couldn't read " + platform::shownName (file.getFileName());
 
     if (! isRegularFile (file))
     {
@@ -390,7 +391,7 @@ std::vector<uint8_t> DiskImage::loadFloppy (bool withWaves, juce::String& errorO
         return {};
     }
 
-    juce::FileInputStream in (file);
+    juce::FileInputStream in (platform::nativeFile (file));
 
     if (! in.openedOk())
     {
@@ -446,7 +447,7 @@ std::vector<uint8_t> DiskImage::loadVolumeArea (const DiskArea& area, bool withW
 
     if (ok)
     {
-        juce::FileInputStream in (file);
+        juce::FileInputStream in (platform::nativeFile (file));
         ok = in.openedOk()
              && readLogical (in, area.offset, image.data() + layout::parameterBlock, layout::parameterBlockSize);
 
