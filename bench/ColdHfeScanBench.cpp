@@ -50,10 +50,20 @@ const juce::Array<juce::File>& standardHfeFiles()
     return files;
 }
 
+/** Bytes this process has had read from the storage so far. */
+double storageBytesRead()
+{
+    return juce::File ("/proc/self/io")
+        .loadFileAsString()
+        .fromFirstOccurrenceOf ("read_bytes:", false, false)
+        .getDoubleValue();
+}
+
 void firstScanOfStandardHfeFilesFromDisk (benchmark::State& state)
 {
     const auto& files = standardHfeFiles();
     const orvane::DiskIndex index;
+    double storageBytes = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -63,13 +73,19 @@ void firstScanOfStandardHfeFilesFromDisk (benchmark::State& state)
                 state.SkipWithError ("the files could not be dropped from the page cache");
                 return;
             }
+        storageBytes -= storageBytesRead();
         state.ResumeTiming();
 
         for (const auto& file : files)
             benchmark::DoNotOptimize (index.scanFile (file));
+
+        state.PauseTiming();
+        storageBytes += storageBytesRead();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed (state.iterations() * files.size()); // disks
     state.counters["file MB"] = (double) files.getFirst().getSize() / 1e6;
+    state.counters["MB read per file"] = storageBytes / 1e6 / (double) (state.iterations() * files.size());
 }
 BENCHMARK (firstScanOfStandardHfeFilesFromDisk)->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace

@@ -123,8 +123,15 @@ void buildSideCells (const uint8_t* track, std::size_t length, int side, std::ve
 // the caller: a sector's 512 bytes are read without a check per byte.
 uint8_t dataByte (const uint8_t* c)
 {
-    return static_cast<uint8_t> ((c[1] << 7) | (c[3] << 6) | (c[5] << 5) | (c[7] << 4) | (c[9] << 3) | (c[11] << 2)
-                                 | (c[13] << 1) | c[15]);
+    // Eight cells at a time (cell 0 in the lowest byte): the data cells 1, 3, 5 and 7 gathered
+    // by one multiplication into the top four bits, without carries between them.
+    const auto dataCells = [] (const uint8_t* eight)
+    {
+        uint64_t cells;
+        std::memcpy (&cells, eight, 8);
+        return static_cast<uint8_t> (((cells & 0x0100010001000100ull) * 0x0080004000200010ull) >> 60);
+    };
+    return static_cast<uint8_t> ((dataCells (c) << 4) | dataCells (c + 8));
 }
 
 // The k-th byte after the mark (mark itself k = 0) of a sync ending at cell s.
