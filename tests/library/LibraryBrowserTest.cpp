@@ -760,4 +760,14 @@ TEST_F (LibraryBrowser, AnImageWhoseNameIsNotUtf8IsListedAndLoads)
     overlay->browserRowActivated (row);
     EXPECT_EQ (rig->h.processor.getMemoryName(), shown);
     EXPECT_EQ (rig->h.processor.getMemory()->patches[0].name, "LATIN");
+
+    // Kept in the settings file, the recent disk still opens in the next session.
+    rig.reset();
+    rig = std::make_unique<PanelRig>();
+    overlay = &rig->panel.library;
+    overlay->recentKey.onClick();
+    ASSERT_EQ (texts(), strings ({ "../ (BACK)", shown }));
+    overlay->diskMemory.reset();
+    select (1);
+    EXPECT_NE (overlay->diskMemory, nullptr) << overlay->statusMessage;
 }
