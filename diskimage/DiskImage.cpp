@@ -5,6 +5,8 @@
 #include "diskimage/NrgLayout.h"
 #include "memory/BlankDisk.h"
 #include "memory/DiskLayout.h"
+#include "platform/FileNames.h"
+#include "platform/FilePieces.h"
 #include "platform/WholeFiles.h"
 
 #include <algorithm>
@@ -21,6 +23,7 @@ constexpr juce::int64 floppyMinBytes = 0xB4000; // a raw 720K dump
 constexpr juce::int64 floppyMaxBytes = 0xB5000; // ... behind a header of up to 4 KiB
 constexpr int signatureBytes = 8;
 constexpr const char* hfeSignatures[] = { "HXCPICFE", "HXCHFEV3" };
+constexpr juce::int64 firstReadBytes = 1024 + 8 * 0x6200; // an HFE header, track list and 8 tracks of 2 x 12,500 bytes
 
 // Volume search.
 constexpr juce::int64 headerScanBytes = 0x800000;
@@ -95,6 +98,17 @@ bool isCdSectorSize (int size)
     return size == logicalSectorBytes || size == mode2SectorBytes || size == rawSectorBytes;
 }
 
+/** The records of an HFE file, read no further than the decode asks. */
+std::vector<uint8_t> hfeRecords (platform::FilePieces& pieces, juce::String& errorOut)
+{
+    const auto read = [&pieces] (size_t offset, size_t count, uint8_t* destination)
+    { return pieces.read ((juce::int64) offset, destination, count); };
+    std::string error;
+    auto records = decodeHfeSectors ((size_t) pieces.getSize(), read, (size_t) memory::layout::waveBanks, error);
+    errorOut = juce::String (error);
+    return records;
+}
+
 DiskArea floppyArea (const juce::String& fileName)
 {
     DiskArea area;
@@ -108,7 +122,7 @@ DiskImage DiskImage::open (const juce::File& file)
 {
     DiskImage image;
     image.path = file.getFullPathName();
-    const auto fileName = file.getFileName();
+    const auto fileName = platform::shownName (file.getFileName());
 
     if (! isRegularFile (file))
     {
@@ -116,7 +130,7 @@ DiskImage DiskImage::open (const juce::File& file)
         return image;
     }
 
-    juce::FileInputStream in (file);
+    juce::FileInputStream in (platform::nativeFile (file));
 
     if (! in.openedOk())
     {
@@ -125,8 +139,13 @@ DiskImage DiskImage::open (const juce::File& file)
     }
 
     const auto fileSize = in.getTotalLength();
+    // All that an index scan reads of most images (an HFE file's first tracks, a floppy's records,
+    // a volume's directory) in one request to the disk, and nothing further: the system would
+    // read on to the end of a 2 MB HFE file.
+    platform::FilePieces pieces (file);
+    pieces.readSoon (0, firstReadBytes);
     uint8_t signature[signatureBytes] {};
-    const bool isHfe = readAt (in, 0, signature, signatureBytes) && hasHfeSignature (signature);
+    const bool isHfe = pieces.read (0, signature, signatureBytes) && hasHfeSignature (signature);
 
     if (isHfe || (fileSize >= floppyMinBytes && fileSize <= floppyMaxBytes))
     {
@@ -365,7 +384,7 @@ std::optional<std::vector<uint8_t>> DiskImage::readRawFloppyRecords() const
     if (! isRegularFile (file))
         return std::nullopt;
 
-    juce::FileInputStream in (file);
+    juce::FileInputStream in (platform::nativeFile (file));
     const auto fileSize = in.openedOk() ? in.getTotalLength() : 0;
     uint8_t signature[signatureBytes] {};
     if (fileSize < floppyMinBytes || fileSize > floppyMaxBytes || ! readAt (in, 0, signature, signatureBytes)
@@ -382,7 +401,7 @@ std::optional<std::vector<uint8_t>> DiskImage::readRawFloppyRecords() const
 std::vector<uint8_t> DiskImage::loadFloppy (bool withWaves, juce::String& errorOut) const
 {
     const juce::File file (path);
-    const auto cantRead = "Couldn't read " + file.getFileName();
+    const auto cantRead = "Couldn't read " + platform::shownName (file.getFileName());
 
     if (! isRegularFile (file))
     {
@@ -390,7 +409,7 @@ std::vector<uint8_t> DiskImage::loadFloppy (bool withWaves, juce::String& errorO
         return {};
     }
 
-    juce::FileInputStream in (file);
+    juce::FileInputStream in (platform::nativeFile (file));
 
     if (! in.openedOk())
     {
@@ -406,6 +425,16 @@ std::vector<uint8_t> DiskImage::loadFloppy (bool withWaves, juce::String& errorO
         return {};
     }
 
+    // An HFE file's records lie on its first tracks: reading and decoding the others took most
+    // of an index scan.
+    if (! withWaves)
+    {
+        platform::FilePieces pieces (file);
+        uint8_t signature[signatureBytes] {};
+        if (pieces.read (0, signature, signatureBytes) && hasHfeSignature (signature))
+            return hfeRecords (pieces, errorOut);
+    }
+
     std::vector<uint8_t> bytes ((size_t) fileSize);
 
     if (! readAt (in, 0, bytes.data(), fileSize))
@@ -414,11 +443,8 @@ std::vector<uint8_t> DiskImage::loadFloppy (bool withWaves, juce::String& errorO
         return {};
     }
 
-    // An HFE file's records lie on its first tracks: decoding the others took most of an index scan.
     std::string normaliserError;
-    const bool hfe = bytes.size() >= signatureBytes && hasHfeSignature (bytes.data());
-    auto image = withWaves || ! hfe ? normaliseFloppyImage (bytes, normaliserError)
-                                    : decodeHfeSectors (bytes, (size_t) memory::layout::waveBanks, normaliserError);
+    auto image = normaliseFloppyImage (bytes, normaliserError);
     errorOut = juce::String (normaliserError);
     return image;
 }
@@ -437,7 +463,7 @@ std::vector<uint8_t> DiskImage::loadVolumeArea (const DiskArea& area, bool withW
 
     if (ok)
     {
-        juce::FileInputStream in (file);
+        juce::FileInputStream in (platform::nativeFile (file));
         ok = in.openedOk()
              && readLogical (in, area.offset, image.data() + layout::parameterBlock, layout::parameterBlockSize);
 

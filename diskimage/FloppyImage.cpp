@@ -54,14 +54,16 @@ constexpr int minimumSectorsFound = 1300;
 const char* const v3Message = "HFE v3 images are not supported yet; please convert to HFE v1 or a raw .IMG";
 const char* const notHfeMessage = "Not an HFE image";
 
+constexpr std::size_t hfeHeaderSize = hfeTrackListBlock + 2; // the fields read
+
 bool startsWith (const std::vector<uint8_t>& bytes, const char* signature)
 {
     return bytes.size() >= hfeSignatureLength && std::memcmp (bytes.data(), signature, hfeSignatureLength) == 0;
 }
 
-int read16 (const std::vector<uint8_t>& bytes, std::size_t offset)
+int read16 (const uint8_t* bytes)
 {
-    return bytes[offset] | (bytes[offset + 1] << 8);
+    return bytes[0] | (bytes[1] << 8);
 }
 
 struct SectorId
@@ -80,9 +82,10 @@ struct SectorId
     int index() const { return (cylinder * heads + head) * sectorsPerTrack + sector - 1; }
 };
 
+// The sectors of the image's first bytes; those past them are only counted.
 struct SectorSink
 {
-    std::vector<uint8_t> image = std::vector<uint8_t> (imageSize, 0);
+    std::vector<uint8_t> image;
     std::bitset<totalSectors> found;
 };
 
@@ -120,14 +123,49 @@ void buildSideCells (const uint8_t* track, std::size_t length, int side, std::ve
 // the caller: a sector's 512 bytes are read without a check per byte.
 uint8_t dataByte (const uint8_t* c)
 {
-    return static_cast<uint8_t> ((c[1] << 7) | (c[3] << 6) | (c[5] << 5) | (c[7] << 4) | (c[9] << 3) | (c[11] << 2)
-                                 | (c[13] << 1) | c[15]);
+    // Eight cells at a time (cell 0 in the lowest byte): the data cells 1, 3, 5 and 7 gathered
+    // by one multiplication into the top four bits, without carries between them.
+    const auto dataCells = [] (const uint8_t* eight)
+    {
+        uint64_t cells;
+        std::memcpy (&cells, eight, 8);
+        return static_cast<uint8_t> (((cells & 0x0100010001000100ull) * 0x0080004000200010ull) >> 60);
+    };
+    return static_cast<uint8_t> ((dataCells (c) << 4) | dataCells (c + 8));
 }
 
 // The k-th byte after the mark (mark itself k = 0) of a sync ending at cell s.
 int byteAfterSync (const std::vector<uint8_t>& cells, std::size_t s, std::size_t k)
 {
     return mfmByteAt (cells, s + 1 + cellsPerByte * k);
+}
+
+/** The cell at which the next sync ends, from cell i on, or length when none does; window holds
+    the cells before i, and after the call those up to the returned cell. */
+std::size_t nextSyncEnd (const uint8_t* cell, std::size_t length, std::size_t i, uint64_t& window)
+{
+    // Gaps are most of a track: their cells go eight at a time, each cell a bit, first cell highest.
+    for (; i + 8 <= length; i += 8)
+    {
+        uint64_t eight;
+        std::memcpy (&eight, cell + i, 8); // cell i in the lowest byte
+        const auto next = (window << 8) | ((eight * 0x8040201008040201ull) >> 56);
+        for (std::size_t k = 0; k < 8; ++k)
+            if (((next >> (7 - k)) & syncMask) == syncPattern)
+            {
+                window = next >> (7 - k);
+                return i + k;
+            }
+        window = next;
+    }
+
+    for (; i < length; ++i)
+    {
+        window = (window << 1) | cell[i];
+        if ((window & syncMask) == syncPattern)
+            return i;
+    }
+    return length;
 }
 
 void scanSide (const std::vector<uint8_t>& cells, SectorSink& sink)
@@ -143,15 +181,11 @@ void scanSide (const std::vector<uint8_t>& cells, SectorSink& sink)
     std::size_t i = 0;
     while (i < length)
     {
-        window = ((window << 1) | (cell[i] != 0 ? 1u : 0u)) & syncMask;
-        if (window != syncPattern)
-        {
-            ++i;
-            continue;
-        }
+        const auto s = nextSyncEnd (cell, length, i, window);
+        if (s == length)
+            break;
 
         window = 0;
-        const auto s = i;
         i = s + 1;
         if (s + markCells > length)
             continue;
@@ -169,10 +203,10 @@ void scanSide (const std::vector<uint8_t>& cells, SectorSink& sink)
             idPending = false;
             if (id.fitsImage() && s + dataFieldCells <= length)
             {
-                auto* sector = sink.image.data() + static_cast<std::size_t> (id.index()) * sectorSize;
+                const auto offset = static_cast<std::size_t> (id.index()) * sectorSize;
                 const auto* data = cell + s + 1 + cellsPerByte;
-                for (std::size_t k = 0; k < sectorSize; ++k, data += cellsPerByte)
-                    sector[k] = dataByte (data);
+                for (std::size_t k = 0; k < sectorSize && offset + k < sink.image.size(); ++k, data += cellsPerByte)
+                    sink.image[offset + k] = dataByte (data);
                 sink.found.set (static_cast<std::size_t> (id.index()));
                 i = s + dataFieldCells;
             }
@@ -199,21 +233,44 @@ std::vector<uint8_t> decodeHfeImage (const std::vector<uint8_t>& bytes, std::str
 
 std::vector<uint8_t> decodeHfeSectors (const std::vector<uint8_t>& bytes, std::size_t byteCount, std::string& error)
 {
-    const bool v1 = startsWith (bytes, hfeV1Signature);
-    if (startsWith (bytes, hfeV3Signature))
+    const auto copy = [&bytes] (std::size_t offset, std::size_t count, uint8_t* destination)
+    {
+        if (offset > bytes.size() || count > bytes.size() - offset)
+            return false;
+        std::copy_n (bytes.data() + offset, count, destination);
+        return true;
+    };
+    return decodeHfeSectors (bytes.size(), copy, byteCount, error);
+}
+
+std::vector<uint8_t> decodeHfeSectors (std::size_t fileSize, const ReadFileBytes& read, std::size_t byteCount,
+                                       std::string& error)
+{
+    std::vector<uint8_t> header (std::min (fileSize, hfeHeaderSize));
+    if (! read (0, header.size(), header.data()))
+        header.clear();
+
+    if (startsWith (header, hfeV3Signature))
     {
         error = v3Message;
         return {};
     }
-    if (! v1 || bytes.size() < hfeMinimumSize)
+    if (! startsWith (header, hfeV1Signature) || fileSize < hfeMinimumSize)
     {
         error = notHfeMessage;
         return {};
     }
 
-    const auto trackCount = std::min<int> (bytes[hfeTrackCount], hfeMaxTracks);
-    const auto sideCount = std::min<int> (bytes[hfeSideCount], hfeMaxSides);
-    const auto trackList = static_cast<std::size_t> (read16 (bytes, hfeTrackListBlock)) * hfeBlockSize;
+    const auto trackCount = std::min<std::size_t> (header[hfeTrackCount], hfeMaxTracks);
+    const auto sideCount = std::min<int> (header[hfeSideCount], hfeMaxSides);
+    const auto trackList = static_cast<std::size_t> (read16 (header.data() + hfeTrackListBlock)) * hfeBlockSize;
+
+    // The tracks whose entries lie wholly inside the file: the first that does not ends the tracks.
+    const auto listedTracks = trackList < fileSize ? std::min (trackCount, (fileSize - trackList) / hfeTrackEntrySize)
+                                                   : std::size_t { 0 };
+    std::vector<uint8_t> entries (listedTracks * hfeTrackEntrySize);
+    if (! entries.empty() && ! read (trackList, entries.size(), entries.data()))
+        entries.clear();
 
     // A whole decode reads every track: a sector found twice is taken from the later one.
     const auto count = std::min (byteCount, imageSize);
@@ -222,29 +279,23 @@ std::vector<uint8_t> decodeHfeSectors (const std::vector<uint8_t>& bytes, std::s
         wanted.set (sector);
     const bool wholeImage = wanted.all();
 
-    SectorSink sink;
-    std::vector<uint8_t> cells;
-    for (int track = 0; track < trackCount; ++track)
+    SectorSink sink { std::vector<uint8_t> (count, 0), {} };
+    std::vector<uint8_t> track, cells;
+    for (std::size_t entry = 0; entry < entries.size(); entry += hfeTrackEntrySize)
     {
-        const auto entry = trackList + static_cast<std::size_t> (track) * hfeTrackEntrySize;
-        if (entry + hfeTrackEntrySize > bytes.size())
-            break;
-
-        const auto offset = static_cast<std::size_t> (read16 (bytes, entry)) * hfeBlockSize;
-        const auto length = static_cast<std::size_t> (read16 (bytes, entry + 2));
-        if (offset + length > bytes.size())
+        const auto offset = static_cast<std::size_t> (read16 (entries.data() + entry)) * hfeBlockSize;
+        const auto length = static_cast<std::size_t> (read16 (entries.data() + entry + 2));
+        track.resize (length);
+        if (offset + length > fileSize || (length > 0 && ! read (offset, length, track.data())))
             continue;
 
         for (int side = 0; side < sideCount; ++side)
         {
-            buildSideCells (bytes.data() + offset, length, side, cells);
+            buildSideCells (track.data(), length, side, cells);
             scanSide (cells, sink);
         }
         if (! wholeImage && (sink.found & wanted) == wanted)
-        {
-            sink.image.resize (count);
             return std::move (sink.image);
-        }
     }
 
     const auto found = static_cast<int> (sink.found.count());
@@ -254,7 +305,6 @@ std::vector<uint8_t> decodeHfeSectors (const std::vector<uint8_t>& bytes, std::s
                 + std::to_string (totalSectors) + " sectors)";
         return {};
     }
-    sink.image.resize (count);
     return std::move (sink.image);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,15 @@ std::vector<uint8_t> decodeHfeImage (const std::vector<uint8_t>& bytes, std::str
     whose later tracks are damaged gives them, though decodeHfeImage refuses it. When one is on
     no track, the whole decode's result and messages, cut to byteCount. */
 std::vector<uint8_t> decodeHfeSectors (const std::vector<uint8_t>& bytes, std::size_t byteCount, std::string& error);
+
+/** Reads count bytes at offset into destination; false when they cannot all be read. */
+using ReadFileBytes = std::function<bool (std::size_t offset, std::size_t count, uint8_t* destination)>;
+
+/** decodeHfeSectors on a file of fileSize bytes, of which it reads only the header, the track
+    list and the tracks it decodes: a 2 MB file's first tracks are a tenth of it. A track that
+    cannot be read counts as one beyond the file's end. */
+std::vector<uint8_t> decodeHfeSectors (std::size_t fileSize, const ReadFileBytes& read, std::size_t byteCount,
+                                       std::string& error);
 
 /** The data byte whose 8 data cells lie at position + 1, + 3, ..., + 15 (most
     significant first) in a stream of one cell per byte, or -1 when fewer than

@@ -8,6 +8,7 @@
 #include "memory/SoundMemory.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileLock.h"
+#include "platform/FileNames.h"
 #include "platform/ThreadPriority.h"
 #include "platform/WholeFiles.h"
 
@@ -286,7 +287,7 @@ std::optional<juce::Array<juce::File>> DiskIndex::Work::walk (const juce::File& 
         const auto identity = platform::folderIdentity (folder);
         return identity.has_value() && ! platform::isSystemFolder (folder) && seen.insert (*identity).second;
     };
-    if (! root.isDirectory())
+    if (! platform::nativeFile (root).isDirectory())
         return std::nullopt;
 
     juce::Array<juce::File> files;
@@ -299,13 +300,11 @@ std::optional<juce::Array<juce::File>> DiskIndex::Work::walk (const juce::File& 
         folders.pop_back();
         std::vector<juce::File> subfolders;
         // Hidden folders are entered.
-        for (const auto& found :
-             juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        for (const auto& [file, isFolder] : platform::listFolder (folder)) // names that are not UTF-8 kept
         {
             if (stopAsked())
                 return std::nullopt;
-            const auto& file = found.getFile();
-            if (found.isDirectory())
+            if (isFolder)
             {
                 if (enter (file))
                     subfolders.push_back (file);
@@ -326,7 +325,7 @@ void DiskIndex::Work::checkFile (const juce::File& file)
     {
         const auto known = entries.find (path); // read by the only thread that changes them
         const bool unchanged = known != entries.end() && known->second.modified == modified
-                               && known->second.size == file.getSize();
+                               && known->second.size == platform::nativeFile (file).getSize();
         if (! unchanged)
             if (auto entry = scanFile (file); entry.has_value() && fits (*entry))
                 store (path, std::move (entry));
@@ -336,7 +335,8 @@ void DiskIndex::Work::checkFile (const juce::File& file)
 
 std::optional<DiskIndex::Entry> DiskIndex::Work::scanFile (const juce::File& file) const
 {
-    Entry entry { file.getFullPathName(), platform::lastWriteTimeMs (file), file.getSize(), {}, deviceOf (file) };
+    const auto native = platform::nativeFile (file);
+    Entry entry { file.getFullPathName(), platform::lastWriteTimeMs (file), native.getSize(), {}, deviceOf (file) };
     if (entry.modified == 0)
         return std::nullopt;
 
@@ -365,7 +365,7 @@ std::optional<DiskIndex::Entry> DiskIndex::Work::scanFile (const juce::File& fil
     }
 
     // A file that went or changed while read (a network folder dropping) would replace a good entry.
-    if (platform::lastWriteTimeMs (file) != entry.modified || file.getSize() != entry.size)
+    if (platform::lastWriteTimeMs (file) != entry.modified || native.getSize() != entry.size)
         return std::nullopt;
     return entry;
 }
@@ -416,13 +416,12 @@ void DiskIndex::Work::prune (const juce::File& root, const juce::Array<juce::Fil
     const auto isGone = [&holdsSomething] (const Entry& entry)
     {
         const auto folder = juce::File (entry.path).getParentDirectory();
-        if (! folder.isDirectory())
+        if (! platform::nativeFile (folder).isDirectory())
             return false;
         auto known = holdsSomething.find (folder.getFullPathName());
         if (known == holdsSomething.end())
         {
-            const juce::RangedDirectoryIterator listing (folder, false, "*", juce::File::findFilesAndDirectories);
-            known = holdsSomething.emplace (folder.getFullPathName(), listing != juce::RangedDirectoryIterator()).first;
+            known = holdsSomething.emplace (folder.getFullPathName(), ! platform::listFolder (folder).empty()).first;
         }
         return known->second || (entry.device != 0 && deviceOf (folder) == entry.device);
     };
@@ -430,7 +429,8 @@ void DiskIndex::Work::prune (const juce::File& root, const juce::Array<juce::Fil
     const auto prefix = juce::File::addTrailingSeparator (root.getFullPathName());
     juce::StringArray gone;
     for (auto e = entries.lower_bound (prefix); e != entries.end() && e->first.startsWith (prefix); ++e)
-        if (foundPaths.count (e->first) == 0 && ! juce::File (e->first).exists() && isGone (e->second))
+        if (foundPaths.count (e->first) == 0 && ! platform::nativeFile (juce::File (e->first)).exists()
+            && isGone (e->second))
             gone.add (e->first);
     for (const auto& path : gone)
         store (path, std::nullopt);

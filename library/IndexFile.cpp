@@ -1,5 +1,6 @@
 #include "library/IndexFile.h"
 
+#include "platform/FileNames.h"
 #include "platform/WholeFiles.h"
 #include "plugin/Utf8Text.h"
 
@@ -292,7 +293,8 @@ private:
                             p += 6;
                         }
                     }
-                    const bool unpaired = code >= 0xD800 && code <= 0xDFFF;
+                    // A byte of a file name that is not UTF-8 is kept as it was written.
+                    const bool unpaired = code >= 0xD800 && code <= 0xDFFF && platform::keptByte (code) < 0;
                     appendUtf8 (out, unpaired || code == 0 ? 0xFFFD : (juce::juce_wchar) code);
                     break;
                 }
@@ -575,12 +577,21 @@ void writeString (juce::MemoryOutputStream& out, const juce::String& text)
         else
         {
             // A file name that is not UTF-8 can leave a surrogate in a string, which the
-            // reader would refuse with the whole file.
+            // reader would refuse with the whole file: a byte of it kept in a path goes as an
+            // escape, which the reader keeps, so that the path still names its file.
             const auto length = (size_t) (byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2);
+            const auto kept = byte == 0xED && (p[1] & 0xFE) == 0xB2 && (p[2] & 0xC0) == 0x80
+                                  ? platform::keptByte (0xDC00 | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F))
+                                  : -1;
             if (isWellFormedUtf8 (p, length)) // stops at the end of the text, which no sequence holds
             {
                 out.write (p, length);
                 p += length - 1;
+            }
+            else if (kept >= 0)
+            {
+                out << "\\udc" << juce::String::toHexString (kept);
+                p += 2;
             }
             else
                 out << "\\ufffd";

@@ -4,6 +4,7 @@
 #include "platform/DocumentsFolder.h"
 #include "platform/Drives.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileNames.h"
 #include "plugin/OrvanePlayerProcessor.h"
 #include "ui/KeyboardFocus.h"
 #include "ui/LcdText.h"
@@ -48,18 +49,18 @@ bool samePath (const juce::File& a, const juce::File& b)
     return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
 }
 
-/** Children of a folder, sorted by full path with letters compared in upper case. */
-juce::Array<juce::File> sortedChildren (const juce::File& folder, int whatToFind)
+/** Entries of a folder, sorted by full path with letters compared in upper case. */
+std::vector<orvane::platform::FolderEntry> sortedChildren (const juce::File& folder)
 {
     // Upper-cased once per file, not at every comparison: folders hold thousands of images.
-    std::vector<std::pair<juce::String, juce::File>> keyed;
-    for (const auto& child : folder.findChildFiles (whatToFind, false, "*"))
-        keyed.emplace_back (child.getFullPathName().toUpperCase(), child);
+    std::vector<std::pair<juce::String, orvane::platform::FolderEntry>> keyed;
+    for (auto& child : orvane::platform::listFolder (folder))
+        keyed.emplace_back (child.file.getFullPathName().toUpperCase(), std::move (child));
     std::sort (keyed.begin(), keyed.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
 
-    juce::Array<juce::File> children;
-    for (const auto& [key, child] : keyed)
-        children.add (child);
+    std::vector<orvane::platform::FolderEntry> children;
+    for (auto& [key, child] : keyed)
+        children.push_back (std::move (child));
     return children;
 }
 
@@ -226,19 +227,21 @@ std::vector<LibraryPanel::BrowserRow> folderRows (const juce::File& folder,
     else
         rows.push_back (makeRow (RowType::back, parent.getFullPathName(), -1, "../"));
 
-    for (const auto& child : sortedChildren (folder, juce::File::findDirectories))
-        if (! child.getFileName().startsWithChar ('.') && ! orvane::platform::isHiddenOrUnreadable (child))
+    const auto children = sortedChildren (folder);
+    for (const auto& [child, isFolder] : children)
+        if (isFolder && ! child.getFileName().startsWithChar ('.') && ! orvane::platform::isHiddenOrUnreadable (child))
             rows.push_back (makeRow (RowType::folder, child.getFullPathName(), -1,
-                                     firstChars (child.getFileName(), folderNameCharacters) + "/"));
+                                     firstChars (fileNameOf (child.getFullPathName()), folderNameCharacters) + "/"));
 
-    for (const auto& file : sortedChildren (folder, juce::File::findFiles))
+    for (const auto& [file, isFolder] : children)
     {
-        if (! orvane::DiskImage::isSupportedFile (file))
+        if (isFolder || ! orvane::DiskImage::isSupportedFile (file))
             continue;
 
         const auto tag = LibraryPanel::imageTag (file);
-        const auto text = tag.isEmpty() ? LibraryPanel::fitText (file.getFileName(), rowCharacters)
-                                        : LibraryPanel::fitText (file.getFileName(), taggedNameCharacters) + " " + tag;
+        const auto name = fileNameOf (file.getFullPathName());
+        const auto text = tag.isEmpty() ? LibraryPanel::fitText (name, rowCharacters)
+                                        : LibraryPanel::fitText (name, taggedNameCharacters) + " " + tag;
         rows.push_back (makeRow (RowType::imageFile, file.getFullPathName(), -1,
                                  LibraryPanel::withFavouriteMark (text, file.getFullPathName(), 0, favourites)));
     }
@@ -530,7 +533,8 @@ bool LibraryPanel::getSelectedEntry (orvane::LibraryEntry& entry) const
 bool LibraryPanel::openEntry (const orvane::LibraryEntry& entry)
 {
     // A stored path is outside input: only an absolute path to an existing file is opened.
-    const bool usable = juce::File::isAbsolutePath (entry.path) && juce::File (entry.path).existsAsFile();
+    const bool usable = juce::File::isAbsolutePath (entry.path)
+                        && orvane::platform::nativeFile (juce::File (entry.path)).existsAsFile();
     if (! usable)
     {
         setStatus ("FILE NOT FOUND: " + fileNameOf (entry.path).toUpperCase());
@@ -567,6 +571,7 @@ bool LibraryPanel::showDisk (const orvane::DiskImage& image, int area, const juc
         diskBytes.clear();
         setStatus ((readError.isNotEmpty() ? readError : juce::String::fromUTF8 (decodeError.c_str())).toUpperCase());
         updateButtons();
+        updateAudition(); // the keyboard must not go on playing the disk the pane no longer shows
         return false;
     }
 

@@ -1,5 +1,7 @@
 #include "library/LibraryEntry.h"
 
+#include "platform/FileNames.h"
+
 namespace orvane
 {
 namespace
@@ -36,7 +38,7 @@ LibraryEntry LibraryEntry::fromLine (const juce::String& line)
 
 juce::String fileNameOf (const juce::String& path)
 {
-    return path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
+    return platform::shownName (path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false));
 }
 
 } // namespace orvane

@@ -24,8 +24,8 @@ struct LibraryEntry
     static LibraryEntry fromLine (const juce::String& line);
 };
 
-/** What follows a stored path's last separator. Stored paths are text from outside: split as
-    text, never resolved against the working folder. */
+/** What follows a stored path's last separator, as shown (platform::shownName). Stored paths are
+    text from outside: split as text, never resolved against the working folder. */
 juce::String fileNameOf (const juce::String& path);
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 #include "library/LibraryPanel.h"
 
 #include "diskimage/DiskImage.h"
+#include "platform/FileNames.h"
 #include "ui/LcdText.h"
 
 namespace ui
@@ -14,7 +15,8 @@ juce::String LibraryPanel::imageTag (const juce::File& file)
     if (file.hasFileExtension ("hfe"))
         return "HFE";
 
-    return file.getSize() <= orvane::DiskImage::smallImageMaxBytes ? juce::String() : "HD";
+    return orvane::platform::nativeFile (file).getSize() <= orvane::DiskImage::smallImageMaxBytes ? juce::String()
+                                                                                                  : "HD";
 }
 
 juce::String LibraryPanel::squeezeSpaces (const juce::String& text)

@@ -1,5 +1,6 @@
 #include "library/SettingsFile.h"
 
+#include "platform/FileNames.h"
 #include "plugin/Utf8Text.h"
 
 #include <algorithm>
@@ -43,7 +44,9 @@ bool isTag (std::string_view name, const juce::Identifier& tag)
 
 void appendCodePoint (std::string& out, juce::uint32 c)
 {
-    if (c == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+    // A byte of a file name that is not UTF-8 is kept as the path holds it, so that it still names the file.
+    const bool unpaired = c >= 0xD800 && c <= 0xDFFF && orvane::platform::keptByte ((juce::juce_wchar) c) < 0;
+    if (c == 0 || unpaired || c > 0x10FFFF)
         out.append (replacementCharacter);
     else if (c < 0x80)
         out.push_back ((char) c);

@@ -1,16 +1,25 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "platform/EmbeddedWindow.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 
 namespace orvane::platform
 {
 namespace
 {
-// Xlib may call the handler on any thread that uses a connection; the rest is the message thread's.
-std::atomic<XErrorHandler> handlerBefore { nullptr }; // never our own
+// Each time a guard puts ours in force it goes in front of the handler it replaced, and a host
+// handler set over ours may call ours back: one error can reach ours once per such place. The
+// n-th time it does, it goes on to what the n-th latest place replaced, so that each handler of
+// the chain gets it once. Xlib may call the handler on any thread that uses a connection; the
+// rest is the message thread's.
+constexpr size_t maxPlaces = 16;
+juce::SpinLock placesLock;
+std::array<XErrorHandler, maxPlaces> replaced {}; // oldest first, never our own
+size_t placeCount = 0;
 std::atomic<int> guards { 0 };
-thread_local bool chaining = false;
+thread_local size_t timesReached = 0; // by the error in hand
 
 int dropOwnErrors (::Display* display, XErrorEvent* error)
 {
@@ -19,26 +28,55 @@ int dropOwnErrors (::Display* display, XErrorEvent* error)
     if (guards > 0 && windowSystem != nullptr && display == windowSystem->getDisplay())
         return 0;
 
-    // A handler set after ours may chain back to it: the error has reached that one already.
-    const auto next = handlerBefore.load();
+    XErrorHandler next = nullptr;
+    {
+        const juce::SpinLock::ScopedLockType lock (placesLock);
+        if (timesReached < placeCount)
+            next = replaced[placeCount - 1 - timesReached];
+    }
 
-    if (chaining || next == nullptr)
+    if (next == nullptr)
         return 0;
 
-    const juce::ScopedValueSetter<bool> inside (chaining, true);
+    const juce::ScopedValueSetter<size_t> deeper (timesReached, timesReached + 1);
     return next (display, error);
 }
 
-/** Puts back the handler ours replaced, unless another one was set since. */
+/** Puts ours in force, in front of the handler it replaces. */
+void putOursInFront()
+{
+    const juce::SpinLock::ScopedLockType lock (placesLock);
+    const auto current = juce::X11Symbols::getInstance()->xSetErrorHandler (dropOwnErrors);
+
+    // A host that saved ours and put it back hands us our own.
+    if (current == dropOwnErrors)
+        return;
+
+    // A handler calls the one it replaced last: an older place of ours that it replaced is
+    // out of the chain. When all places are taken, the oldest goes.
+    auto* first = replaced.data();
+    placeCount = (size_t) (std::remove (first, first + placeCount, current) - first);
+
+    if (placeCount == maxPlaces)
+        placeCount = (size_t) (std::move (first + 1, first + placeCount, first) - first);
+
+    replaced[placeCount++] = current;
+}
+
+/** Puts back the handler ours last replaced, unless another one was set since. */
 void putBackHandlerBefore()
 {
-    if (guards > 0 || handlerBefore == nullptr)
+    const juce::SpinLock::ScopedLockType lock (placesLock);
+
+    if (guards > 0 || placeCount == 0)
         return;
 
     auto* x = juce::X11Symbols::getInstance();
-    const auto current = x->xSetErrorHandler (handlerBefore);
+    const auto current = x->xSetErrorHandler (replaced[placeCount - 1]);
 
-    if (current != dropOwnErrors)
+    if (current == dropOwnErrors)
+        --placeCount;
+    else
         x->xSetErrorHandler (current);
 }
 
@@ -66,11 +104,7 @@ NativeErrorGuard::NativeErrorGuard()
         CheckAtShutdown::instance = new CheckAtShutdown();
     }
 
-    // A host that saved ours and put it back hands us our own.
-    const auto current = juce::X11Symbols::getInstance()->xSetErrorHandler (dropOwnErrors);
-
-    if (current != dropOwnErrors)
-        handlerBefore = current;
+    putOursInFront();
 }
 
 NativeErrorGuard::~NativeErrorGuard()

@@ -1,5 +1,7 @@
 #include "platform/FileAttributes.h"
 
+#include "platform/FileNames.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -13,13 +15,14 @@ namespace orvane::platform
 bool isHiddenOrUnreadable (const juce::File& file)
 {
     struct stat info;
-    return file.getFileName().startsWithChar ('.') || stat (file.getFullPathName().toRawUTF8(), &info) != 0;
+    return file.getFileName().startsWithChar ('.')
+           || stat (nativeFile (file).getFullPathName().toRawUTF8(), &info) != 0;
 }
 
 juce::int64 lastWriteTimeMs (const juce::File& file)
 {
     struct stat info;
-    if (stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+    if (stat (nativeFile (file).getFullPathName().toRawUTF8(), &info) != 0)
         return 0;
     return (juce::int64) info.st_mtim.tv_sec * 1000 + info.st_mtim.tv_nsec / 1000000;
 }
@@ -27,7 +30,7 @@ juce::int64 lastWriteTimeMs (const juce::File& file)
 std::optional<std::pair<juce::uint64, juce::uint64>> folderIdentity (const juce::File& folder)
 {
     struct stat info;
-    if (stat (folder.getFullPathName().toRawUTF8(), &info) != 0)
+    if (stat (nativeFile (folder).getFullPathName().toRawUTF8(), &info) != 0)
         return std::nullopt;
     return std::pair<juce::uint64, juce::uint64> { (juce::uint64) info.st_dev, (juce::uint64) info.st_ino };
 }
@@ -43,7 +46,7 @@ bool isSystemFolder (const juce::File& folder)
         return true;
 
     struct statfs info;
-    if (statfs (folder.getFullPathName().toRawUTF8(), &info) != 0)
+    if (statfs (nativeFile (folder).getFullPathName().toRawUTF8(), &info) != 0)
         return false;
 
     // The kernel's file systems: /proc alone has links that loop for ever (/proc/self/task/N/fd).

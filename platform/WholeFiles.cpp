@@ -1,11 +1,14 @@
 #include "platform/WholeFiles.h"
 
+#include "platform/FileNames.h"
 #include "platform/WholeFilesNative.h"
 
 #include <filesystem>
 
 namespace orvane
 {
+using platform::nativeFile;
+
 namespace
 {
 constexpr int maxLinkHops = 40; // as the kernel allows; more is a loop
@@ -50,7 +53,9 @@ void removeEarlierTemporaryFiles (const juce::File& target)
 bool isRegularFile (const juce::File& file)
 {
     std::error_code ec;
-    return std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toStdString()), ec);
+    return std::filesystem::is_regular_file (std::filesystem::u8path (
+                                                 nativeFile (file).getFullPathName().toStdString()),
+                                             ec);
 }
 
 WriteResult writeWholeFile (const juce::File& target, const void* data, size_t numBytes, Links links)

@@ -120,6 +120,7 @@ OrvanePanel::OrvanePanel (OrvanePlayerProcessor& owner)
     std::swap (panelTexture, texture); // the library holds a reference: keep the member's identity
 
     processor.addChangeListener (this);
+    statusSeen = processor.getStatus(); // a reason from before the editor opened has had its turn
     syncFromProcessor();
     startTimer (timerIntervalMs);
 }
@@ -227,17 +228,20 @@ void OrvanePanel::syncFromProcessor()
     const auto previousPatch = displayedPatch;
     const auto previousMulti = multiMode;
     const auto previousPart = selectedPartSeen;
+    const auto previousProgram = programSeen;
     lastMemory = memory.get();
     multiMode = processor.isMultiMode();
     displayedPatch = processor.getDisplayedPatch();
     selectedPartSeen = processor.selectedPart;
+    programSeen = processor.getCurrentPatch();
 
     if (const auto status = processor.getStatus(); status != statusSeen)
     {
         statusSeen = status;
         statusCoverLeft = statusSeen.isEmpty() ? 0 : statusCoverTicks;
     }
-    else if (displayedPatch != previousPatch || multiMode != previousMulti || selectedPartSeen != previousPart)
+    else if (displayedPatch != previousPatch || programSeen != previousProgram || multiMode != previousMulti
+             || selectedPartSeen != previousPart)
         statusCoverLeft = 0;
 
     const auto tonePlay = processor.tonePlayIndex.load();
@@ -291,6 +295,13 @@ void OrvanePanel::syncFromProcessor()
 bool OrvanePanel::statusCoversDetails() const
 {
     return statusCoverLeft > 0 && processor.getStatus().isNotEmpty();
+}
+
+void OrvanePanel::coverWithStatus()
+{
+    statusSeen = processor.getStatus();
+    statusCoverLeft = statusSeen.isEmpty() ? 0 : statusCoverTicks;
+    mainLcd.refresh();
 }
 
 void OrvanePanel::timerCallback()

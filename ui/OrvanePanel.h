@@ -66,6 +66,9 @@ public:
     /** Whether the reason of a failed load still covers the main LCD's title and MODE lines. */
     bool statusCoversDetails() const;
 
+    /** Covers them with the processor's status afresh: a load that failed as the last one did. */
+    void coverWithStatus();
+
     void setPlayMode (int mode); // 0 Single, 1 Multi
     void setToggleParameter (const juce::String& parameterId, bool on);
     void setChoiceParameter (const juce::String& parameterId, int index);
@@ -138,6 +141,7 @@ public:
     juce::String statusSeen;
     int statusCoverLeft = 0; // timer ticks
     int selectedPartSeen = 0;
+    int programSeen = -1; // in Multi mode a program change moves no displayed patch
     // The voice mode and polyphony the main LCD last showed: no keycap LED follows
     // them, so the timer compares these to catch host automation.
     int shownVoiceMode = -1;

@@ -173,9 +173,15 @@ void OrvanePanel::filesDropped (const juce::StringArray& files, int, int)
     const auto image = orvane::DiskImage::open (file);
 
     if (image.kind == orvane::DiskImage::volumeImage && image.error.isEmpty())
+    {
         library.openDroppedImage (file);
-    else if (image.error.isNotEmpty() && file.getSize() > orvane::maxFloppyFileBytes)
+        return;
+    }
+
+    if (image.error.isNotEmpty() && file.getSize() > orvane::maxFloppyFileBytes)
         processor.setStatus (file.getFileName() + ": " + image.error); // too big for the floppy path to explain
-    else
-        processor.loadImageFile (file);
+    else if (processor.loadImageFile (file))
+        return;
+
+    coverWithStatus(); // also when the reason reads as the last drop's did
 }

@@ -403,3 +403,26 @@ TEST (FloppyImage, FirstSectorsEqualTheWholeDecodesStart)
         EXPECT_EQ (error, wholeError) << c.name;
     }
 }
+
+// An index scan reads the records of many 2 MB files: only the tracks that hold them are read.
+TEST (FloppyImage, FirstSectorsOfAFileReadOnlyTheTracksThatHoldThem)
+{
+    const std::size_t recordBytes = 0x12000; // cylinders 0 to 7 of 80
+    auto standard = wholeDisk();
+    const auto file = standard.standardSize().build();
+    std::size_t bytesRead = 0;
+    const auto read = [&file, &bytesRead] (std::size_t offset, std::size_t count, uint8_t* destination)
+    {
+        bytesRead += count;
+        if (offset > file.size() || count > file.size() - offset)
+            return false;
+        std::copy_n (file.data() + offset, count, destination);
+        return true;
+    };
+
+    std::string error;
+    const auto records = orvane::decodeHfeSectors (file.size(), read, recordBytes, error);
+    const auto& image = indexedSectorsImage();
+    EXPECT_TRUE (records == std::vector<uint8_t> (image.begin(), image.begin() + recordBytes)) << error;
+    EXPECT_LT (bytesRead, file.size() / 8);
+}

@@ -3,6 +3,7 @@
 #include "library/AppSettings.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileLock.h"
+#include "platform/FileNames.h"
 #include "platform/WholeFiles.h"
 #include "support/DiskTree.h"
 #include "support/MemoryImageBuilder.h"
@@ -897,3 +898,27 @@ TEST_F (DiskIndexScan, AFileAnotherHostReplacesWhileItIsReadIsNotSetAside)
 }
 
 } // namespace
+
+// A name with a byte that is not UTF-8 (Latin-1 from an old system) is indexed, found and opened:
+// the index file keeps a path that still names the file, and the volume shows the byte as U+FFFD.
+TEST_F (DiskIndexScan, IndexesAnImageWhoseNameIsNotUtf8)
+{
+    writeNamed ("caf\xE9.img", floppy ("LATIN", "SINE"));
+
+    DiskIndex index;
+    ChangeRecorder recorder (index);
+    index.startScan (tree);
+    ASSERT_TRUE (orvane::test::pumpMessagesUntil ([&] { return recorder.messages > 0; }));
+
+    const auto entries = saved();
+    ASSERT_EQ (entries.size(), 1u);
+    const auto& [path, entry] = *entries.begin();
+    EXPECT_TRUE (orvane::platform::nativeFile (juce::File (path)).existsAsFile()) << "read back, it names the file";
+    EXPECT_EQ (entry.size, 737280);
+    ASSERT_EQ (entry.volumes.size(), 1u);
+    EXPECT_EQ (entry.volumes[0].name, juce::String::fromUTF8 ("caf\xEF\xBF\xBD.img"));
+
+    const auto hits = index.search ("latin", {});
+    ASSERT_EQ (hits.size(), 1u);
+    EXPECT_EQ (hits[0].path, path);
+}

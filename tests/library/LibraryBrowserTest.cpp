@@ -758,3 +758,32 @@ TEST_F (LibraryBrowser, FavouriteKeyAddsAtTheEndRemovesAndKeepsTheSelectionInsid
     EXPECT_EQ (overlay->statusMessage, "CAN'T KEEP THIS DISK: TAB OR LINE BREAK IN ITS PATH");
     EXPECT_EQ (favouritePaths(), strings ({ floppyB }));
 }
+
+// A floppy copied from an old system may have a Latin-1 name: the browser lists it with U+FFFD
+// for the byte that is not UTF-8, and it opens and loads.
+TEST_F (LibraryBrowser, AnImageWhoseNameIsNotUtf8IsListedAndLoads)
+{
+    writeNamed ("caf\xE9.img", floppy ("LATIN"));
+    const auto shown = juce::String::fromUTF8 ("caf\xEF\xBF\xBD.img");
+    overlay->enterFolder (tree);
+    const auto row = texts().indexOf (padded (shown, 23));
+    ASSERT_GE (row, 0) << texts().joinIntoString ("|");
+
+    select (row);
+    ASSERT_NE (overlay->diskMemory, nullptr) << overlay->statusMessage;
+    EXPECT_EQ (overlay->diskName, shown);
+
+    overlay->browserRowActivated (row);
+    EXPECT_EQ (rig->h.processor.getMemoryName(), shown);
+    EXPECT_EQ (rig->h.processor.getMemory()->patches[0].name, "LATIN");
+
+    // Kept in the settings file, the recent disk still opens in the next session.
+    rig.reset();
+    rig = std::make_unique<PanelRig>();
+    overlay = &rig->panel.library;
+    overlay->recentKey.onClick();
+    ASSERT_EQ (texts(), strings ({ "../ (BACK)", shown }));
+    overlay->diskMemory.reset();
+    select (1);
+    EXPECT_NE (overlay->diskMemory, nullptr) << overlay->statusMessage;
+}

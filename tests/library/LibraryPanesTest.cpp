@@ -69,13 +69,19 @@ struct PanesRig
     }
 
     /** Writes the disk into the folder and selects its row in the browser. */
-    void showDisk (const std::vector<uint8_t>& bytes, const juce::String& name = "DEMO.OUT")
+    void selectDiskFile (const std::vector<uint8_t>& bytes, const juce::String& name)
     {
         const auto path = writeDisk (bytes, name).getFullPathName();
         library.enterFolder (folder);
         for (int row = 0; row < (int) library.rows.size(); ++row)
             if (library.rows[(size_t) row].path == path)
                 selectBrowserRow (row);
+    }
+
+    /** Selects a disk that decodes, so that the DISK pane shows it. */
+    void showDisk (const std::vector<uint8_t>& bytes, const juce::String& name = "DEMO.OUT")
+    {
+        selectDiskFile (bytes, name);
         ASSERT_NE (library.diskMemory, nullptr);
         ASSERT_EQ (library.diskName, name);
     }
@@ -372,6 +378,13 @@ TEST (LibraryPanes, AuditionStops)
               r.library.updateAudition();
           },
           nullptr },
+        { "a disk without sample data selected",
+          [] (PanesRig& r)
+          {
+              r.selectDiskFile (MemoryImageBuilder().build(), "SYSTEM.OUT");
+              EXPECT_EQ (r.library.diskMemory, nullptr);
+          },
+          [] (PanesRig& r) { r.showDisk (paneDisk()); } },
     };
 
     for (const auto& c : cases)

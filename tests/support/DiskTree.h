@@ -5,6 +5,8 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace orvane::test
@@ -22,6 +24,14 @@ struct DiskTree
         file.getParentDirectory().createDirectory();
         writeFile (file, bytes);
         return file;
+    }
+
+    /** Writes a file directly in the tree under a name of bytes that need not be UTF-8, past the
+        framework, which would read such a name as UTF-8. */
+    void writeNamed (const std::string& nameBytes, const std::vector<uint8_t>& bytes) const
+    {
+        std::ofstream (tree.getFullPathName().toStdString() + "/" + nameBytes, std::ios::binary)
+            .write (reinterpret_cast<const char*> (bytes.data()), (std::streamsize) bytes.size());
     }
 
     const juce::File tree = juce::File ("~").getNonexistentChildFile ("tree", "");

@@ -365,6 +365,7 @@ TEST (MainLcd, AFailedLoadShowsItsWholeReasonInBothModesThenGivesWay)
         { "to Multi mode", false, [] (Rig& rig) { rig.setParameter ("mode", 1.0f); } },
         { "to Single mode", true, [] (Rig& rig) { rig.setParameter ("mode", 0.0f); } },
         { "next part", true, [] (Rig& rig) { rig.h.processor.setSelectedPart (1); } },
+        { "next program (multi)", true, [] (Rig& rig) { rig.h.processor.setCurrentProgram (1); } },
         { "a few seconds (single)", false,
           [] (Rig& rig)
           {
@@ -413,6 +414,48 @@ TEST (MainLcd, AFailedLoadShowsItsWholeReasonInBothModesThenGivesWay)
         {
             EXPECT_EQ (reader.readRow (2, 44), ui::firstChars (reason, 39));
         }
+    }
+    folder.getFile().deleteRecursively();
+}
+
+// Each failed drop shows its reason for its own few seconds, also when it reads as the last one;
+// an editor opened later does not bring back a reason that has had its turn.
+TEST (MainLcd, EachFailedDropCoversTheDetailsAfreshAndAReopenedEditorShowsNoneOfThem)
+{
+    juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory().wasOk());
+    const auto garbage = folder.getFile().getChildFile ("garbage.img");
+    ASSERT_TRUE (garbage.replaceWithData (std::vector<char> (12345, 'x').data(), 12345));
+
+    using Rig = orvane::test::PanelRig;
+    Rig rig;
+    rig.install (oneToneDisk().build());
+    const auto titleShown = [] (OrvanePanel& panel)
+    {
+        Rig::rendersAfterPaint (panel.mainLcd);
+        return LcdTextReader (panel.mainLcd.getCanvas(), true, 2).read (2, 14, 3) == "P01";
+    };
+
+    for (const auto* drop : { "first drop", "same drop again" })
+    {
+        SCOPED_TRACE (drop);
+        rig.panel.filesDropped ({ garbage.getFullPathName() }, 10, 10);
+        rig.deliverChanges();
+        EXPECT_FALSE (titleShown (rig.panel)) << "the reason covers the title";
+        for (int i = 0; i < OrvanePanel::statusCoverTicks; ++i)
+            rig.tick();
+        EXPECT_TRUE (titleShown (rig.panel)) << "then gives way";
+    }
+
+    rig.panel.filesDropped ({ garbage.getFullPathName() }, 10, 10);
+    rig.deliverChanges();
+    for (const auto* when : { "closed while it covered", "closed after it gave way" })
+    {
+        SCOPED_TRACE (when);
+        OrvanePanel reopened { rig.h.processor };
+        EXPECT_TRUE (titleShown (reopened));
+        for (int i = 0; i < OrvanePanel::statusCoverTicks; ++i)
+            rig.tick();
     }
     folder.getFile().deleteRecursively();
 }

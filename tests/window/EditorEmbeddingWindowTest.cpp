@@ -8,6 +8,8 @@
 #include "support/RunOrGiveUp.h"
 #include "ui/OrvanePlayerEditor.h"
 
+#include <algorithm>
+#include <optional>
 #include <poll.h>
 #include <vector>
 
@@ -283,6 +285,91 @@ TEST (EditorEmbedding, TheHostsErrorHandlerSurvivesItsOwnPatterns)
         expectTheHostsErrorReaches (pattern.expectedHandler);
     }
 
+    hostDisplay = nullptr;
+    XSetErrorHandler (handlerBeforeTest);
+}
+
+namespace
+{
+XErrorHandler replacedByChain = nullptr;
+int chainErrors = 0;
+
+/** A host handler that hands each error on to the handler it replaced. */
+int chainingHostHandler (Display* display, XErrorEvent* error)
+{
+    chainErrors += display == hostDisplay ? 1 : 0;
+    return replacedByChain != nullptr ? replacedByChain (display, error) : 0;
+}
+} // namespace
+
+// A host that sets a handler calling the one it replaced, at any point while two editors open
+// and close: each of its errors reaches that handler and the host's first one once each.
+TEST (EditorEmbedding, AChainingHostHandlerAndTheOneItReplacedGetEachErrorOnce)
+{
+    enum Step
+    {
+        openFirst,
+        closeFirst,
+        openSecond,
+        closeSecond,
+        hostChains,
+    };
+
+    const auto handlerBeforeTest = XSetErrorHandler (hostHandler);
+    std::unique_ptr<Display, decltype (&XCloseDisplay)> hostConnection { XOpenDisplay (nullptr), XCloseDisplay };
+    hostDisplay = hostConnection.get();
+
+    std::vector<int> order { openFirst, closeFirst, openSecond, closeSecond, hostChains };
+    do
+    {
+        const auto at = [&order] (int step) { return std::find (order.begin(), order.end(), step); };
+        if (at (closeFirst) < at (openFirst) || at (closeSecond) < at (openSecond))
+            continue;
+
+        juce::String name;
+        for (const auto step : order)
+            name << step;
+        SCOPED_TRACE (name.toStdString());
+
+        XSetErrorHandler (hostHandler);
+        replacedByChain = nullptr;
+        std::optional<orvane::platform::NativeErrorGuard> first, second;
+        const auto expectEachHandlerReachedOnce = [&]
+        {
+            hostErrors = chainErrors = 0;
+            orvane::test::runOrGiveUp ([] { askAboutAMissingWindow (hostDisplay); });
+            EXPECT_EQ (hostErrors, 1);
+            EXPECT_EQ (chainErrors, replacedByChain != nullptr ? 1 : 0);
+        };
+
+        for (const auto step : order)
+        {
+            switch (step)
+            {
+                case openFirst:
+                    first.emplace();
+                    break;
+                case closeFirst:
+                    first.reset();
+                    break;
+                case openSecond:
+                    second.emplace();
+                    break;
+                case closeSecond:
+                    second.reset();
+                    break;
+                case hostChains:
+                    replacedByChain = XSetErrorHandler (chainingHostHandler);
+                    break;
+            }
+            expectEachHandlerReachedOnce();
+        }
+
+        EXPECT_TRUE (pumpMessagesUntil ([] { return handlerInForce() == chainingHostHandler; }, 10000));
+        expectEachHandlerReachedOnce();
+    } while (std::next_permutation (order.begin(), order.end()));
+
+    replacedByChain = nullptr;
     hostDisplay = nullptr;
     XSetErrorHandler (handlerBeforeTest);
 }
