@@ -54,10 +54,14 @@ public:
 
     EngineSettings settings;
 
-    // Status records, read by the panel without locks.
-    std::atomic<int> partActivity[numParts] {};
-    VoiceDisplay voiceDisplay[numVoices];
-    LastNote lastNote;
+    /** Status records, read by the panel without locks. */
+    struct StatusRecords
+    {
+        std::atomic<int> partActivity[numParts] {};
+        VoiceDisplay voiceDisplay[numVoices];
+        LastNote lastNote;
+    };
+    StatusRecords status;
 
 private:
     /** One raw MIDI message; malformed or short messages are ignored. */

@@ -14,6 +14,11 @@
 #include <memory>
 #include <vector>
 
+namespace orvane::test
+{
+struct ProcessorInternals;
+}
+
 class OrvanePlayerProcessor : public juce::AudioProcessor,
                               public juce::ChangeBroadcaster,
                               public juce::AsyncUpdater
@@ -118,24 +123,28 @@ public:
     /** A host parameter's current raw value; id is one of orvane::parameterIds. Any thread. */
     float getRawValue (const char* id) const;
 
-    juce::AudioProcessorValueTreeState parameters;
-    juce::MidiKeyboardState keyboardState;
-    Part parts[numParts];
-    std::atomic<int> selectedPart { 0 };
-    /** A MIDI or host program change that "patch" has not taken yet, and which of the two plays. */
-    ProgramHandBack programHandBack { parameters };
-    std::atomic<int> tonePlayIndex { -1 };
-    std::unique_ptr<orvane::memory::SoundMemory> auditionMemory;
-    orvane::Engine auditionEngine;
-    std::atomic<bool> auditionActive { false };
-    std::atomic<int> auditionPatch { 0 };
-    std::atomic<int> auditionTone { -1 };
-    juce::SpinLock engineLock;
-    orvane::Engine mainEngine;
-    juce::String libraryFolder;
-    float editorScale = 1.0f;
+    /** The host parameters; the panel attaches its controls to them. */
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+    /** The notes the on-screen keyboard plays; processBlock merges them into each block. */
+    juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+    int getSelectedPart() const noexcept { return selectedPart.load(); }
+    /** The tone played across the keyboard (0..95), or -1 when the patch plays. */
+    int getTonePlay() const noexcept { return tonePlayIndex.load(); }
+    /** Plays one tone across the keyboard; -1, or a tone with no memory to play it, plays the patch. */
+    void setTonePlay (int tone);
+    bool isAuditioning() const noexcept { return auditionActive.load(); }
+    /** The main engine's status records: written by the audio thread, read without locks. */
+    const orvane::Engine::StatusRecords& getEngineStatus() const noexcept { return mainEngine.status; }
+
+    // Saved with the state, so written and read by any thread.
+    juce::String getLibraryFolder() const;
+    void setLibraryFolder (const juce::String& folder);
+    float getEditorScale() const noexcept { return editorScale.load(); }
+    void setEditorScale (float scale) noexcept { editorScale = scale; }
 
 private:
+    friend struct orvane::test::ProcessorInternals; // what no sound shows: the locks, the audition's memory
+
     static BusesProperties createBusesProperties();
     void handleAsyncUpdate() override;
     orvane::EngineSettings makeEngineSettings() noexcept;
@@ -154,6 +163,22 @@ private:
     void applyState (const juce::XmlElement& root, const juce::XmlElement* disk,
                      std::unique_ptr<orvane::memory::SoundMemory> restored);
 
+    juce::AudioProcessorValueTreeState parameters;
+    juce::MidiKeyboardState keyboardState;
+    Part parts[numParts];
+    std::atomic<int> selectedPart { 0 };
+    /** A MIDI or host program change that "patch" has not taken yet, and which of the two plays. */
+    ProgramHandBack programHandBack { parameters };
+    std::atomic<int> tonePlayIndex { -1 };
+    std::unique_ptr<orvane::memory::SoundMemory> auditionMemory;
+    orvane::Engine auditionEngine;
+    std::atomic<bool> auditionActive { false };
+    std::atomic<int> auditionPatch { 0 };
+    std::atomic<int> auditionTone { -1 };
+    juce::SpinLock engineLock;
+    orvane::Engine mainEngine;
+    std::atomic<float> editorScale { 1.0f };
+
     std::atomic<bool> asyncPending { false };
 
     // The keyboard state makes a juce::MidiMessage of every event it is handed, which allocates
@@ -168,7 +193,7 @@ private:
     // Taken inside the program hand-back's lock, never around it: a hand-back tells the host.
     mutable juce::CriticalSection stateLock;
     std::shared_ptr<const orvane::memory::SoundMemory> memory;
-    juce::String memoryName, memoryPath, diskMachineType, statusMessage;
+    juce::String memoryName, memoryPath, diskMachineType, statusMessage, libraryFolder;
     juce::String encodedMemory; // the saved form of memory's image; empty until first saved
     bool modified = false;
 

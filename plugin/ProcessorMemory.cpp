@@ -183,6 +183,12 @@ void OrvanePlayerProcessor::selectPatch (int index)
     sendChangeMessage();
 }
 
+void OrvanePlayerProcessor::setTonePlay (int tone)
+{
+    tonePlayIndex = getMemory() != nullptr && tone >= 0 && tone < orvane::memory::layout::noToneFrom ? tone : -1;
+    sendChangeMessage();
+}
+
 void OrvanePlayerProcessor::setPartPatch (int part, int patch)
 {
     if (part < 0 || part >= numParts)

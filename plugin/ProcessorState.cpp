@@ -131,7 +131,7 @@ void OrvanePlayerProcessor::getStateInformation (juce::MemoryBlock& destData)
         }
 
         root.setAttribute ("libraryFolder", libraryFolder);
-        root.setAttribute ("editorScale", (double) editorScale);
+        root.setAttribute ("editorScale", (double) editorScale.load());
     }
 
     if (disk != nullptr)

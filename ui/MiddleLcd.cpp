@@ -69,7 +69,7 @@ void MiddleLcd::renderParts (LcdCanvas& canvas)
     {
         const auto part = processor.getPart (k);
         const auto channel = part.channel.load();
-        const auto selected = k == processor.selectedPart;
+        const auto selected = k == processor.getSelectedPart();
         const auto ink = ! selected;
         const auto top = rowTop (k);
 
@@ -146,7 +146,7 @@ bool MiddleLcd::keyPressed (const juce::KeyPress& key)
 bool MiddleLcd::partKey (int code)
 {
     auto& processor = panel->processor;
-    const auto selected = processor.selectedPart.load();
+    const auto selected = processor.getSelectedPart();
 
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
     {
@@ -242,9 +242,7 @@ void MiddleLcd::mouseUp (const juce::MouseEvent&)
 void MiddleLcd::startTonePlay (int tone)
 {
     auto& processor = panel->processor;
-    const auto valid = processor.getMemory() != nullptr && tone >= 0 && tone < allTones;
-    processor.tonePlayIndex.store (valid ? tone : -1);
-    processor.sendChangeMessage();
+    processor.setTonePlay (tone);
     panel->selectTone (tone);
 }
 

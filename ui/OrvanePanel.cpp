@@ -31,7 +31,7 @@ juce::Rectangle<int> lcdBounds (int x, int y, int columns, int rows, float pitch
 
 OrvanePanel::OrvanePanel (OrvanePlayerProcessor& owner)
     : processor (owner),
-      keyboard (owner.keyboardState),
+      keyboard (owner.getKeyboardState()),
       zoneStrip (*this, keyboard),
       library (owner, panelTexture),
       updateChecker (orvane::UpdateChecker::getShared()),
@@ -87,7 +87,7 @@ OrvanePanel::OrvanePanel (OrvanePlayerProcessor& owner)
     addAndMakeVisible (voicesKnob);
     addAndMakeVisible (characterKnob);
 
-    auto& tree = processor.parameters;
+    auto& tree = processor.getParameterTree();
     characterAttachment = std::make_unique<SliderAttachment> (tree, ids::character, characterKnob.slider);
     characterKnob.slider.setTextValueSuffix (" %");
     characterKnob.slider.setTooltip (
@@ -230,7 +230,7 @@ void OrvanePanel::syncFromProcessor()
     lastMemory = memory.get();
     multiMode = processor.isMultiMode();
     displayedPatch = processor.getDisplayedPatch();
-    selectedPartSeen = processor.selectedPart;
+    selectedPartSeen = processor.getSelectedPart();
 
     if (const auto status = processor.getStatus(); status != statusSeen)
     {
@@ -240,7 +240,7 @@ void OrvanePanel::syncFromProcessor()
     else if (displayedPatch != previousPatch || multiMode != previousMulti || selectedPartSeen != previousPart)
         statusCoverLeft = 0;
 
-    const auto tonePlay = processor.tonePlayIndex.load();
+    const auto tonePlay = processor.getTonePlay();
 
     if (! multiMode && tonePlay >= 0)
         displayedTone = memory != nullptr ? tonePlay : -1;
@@ -315,7 +315,7 @@ void OrvanePanel::timerCallback()
     else if (statusCoverLeft > 0 && --statusCoverLeft == 0)
         mainLcd.refresh();
 
-    auto& engine = processor.mainEngine;
+    const auto& engine = processor.getEngineStatus();
     bool flashChanged = false;
     for (int i = 0; i < OrvanePlayerProcessor::numParts; ++i)
     {
@@ -340,8 +340,8 @@ void OrvanePanel::timerCallback()
         const auto part = engine.lastNote.part.load (std::memory_order_relaxed);
         const auto multi = processor.isMultiMode();
 
-        if (tone >= 0 && tone != displayedTone && (multi || processor.tonePlayIndex.load() < 0)
-            && (! multi || part == processor.selectedPart))
+        if (tone >= 0 && tone != displayedTone && (multi || processor.getTonePlay() < 0)
+            && (! multi || part == processor.getSelectedPart()))
             selectTone (tone);
     }
 

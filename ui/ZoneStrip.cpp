@@ -76,7 +76,7 @@ void ZoneStrip::paint (juce::Graphics& g)
     if (memory == nullptr || patch == nullptr)
         return;
 
-    const auto tonePlay = processor.tonePlayIndex.load();
+    const auto tonePlay = processor.getTonePlay();
     const auto playsOneTone = ! processor.isMultiMode() && tonePlay >= 0;
     const auto toStrip = static_cast<float> (keyboard->getX() - getX());
 

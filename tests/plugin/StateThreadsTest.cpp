@@ -3,12 +3,14 @@
 // the address-sanitized plug-in tests and the thread-sanitized race tests.
 
 #include "support/MemoryImageBuilder.h"
+#include "support/WorkerThread.h"
+#include "ui/OrvanePlayerEditor.h"
 #include "ui/PanelRig.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
+#include <set>
 
 namespace
 {
@@ -33,11 +35,13 @@ TEST (StateThreads, SavesFromAWorkerWhileDisksLoadAreEachOneDisk)
     constexpr int saveCount = 60;
     std::vector<juce::MemoryBlock> saves (saveCount);
     std::atomic<int> saved { 0 };
-    std::thread host (
-        [&]
+    orvane::test::WorkerThread host (
+        [&] (const std::atomic<bool>& stop)
         {
             for (auto& state : saves)
             {
+                if (stop)
+                    return;
                 h.processor.getStateInformation (state);
                 ++saved;
             }
@@ -50,7 +54,7 @@ TEST (StateThreads, SavesFromAWorkerWhileDisksLoadAreEachOneDisk)
             h.processor.loadImageBytes (a ? diskA : diskB, a ? "A" : "B", a ? "/disks/A.img" : "/disks/B.img"));
         h.processor.dispatchPendingMessages();
     }
-    host.join();
+    host.stop();
 
     // The disk each state names is the disk its image holds, as a restore shows them.
     OrvanePlayerProcessor restored;
@@ -76,10 +80,10 @@ TEST (StateThreads, RestoresFromAWorkerWhileThePanelPaints)
     }
 
     std::atomic<int> restores { 0 };
-    std::thread host (
-        [&]
+    orvane::test::WorkerThread host (
+        [&] (const std::atomic<bool>& stop)
         {
-            for (; restores < 100; ++restores)
+            for (; restores < 100 && ! stop; ++restores)
                 rig.h.processor.setStateInformation (states[restores % 2].getData(),
                                                      (int) states[restores % 2].getSize());
         });
@@ -92,11 +96,88 @@ TEST (StateThreads, RestoresFromAWorkerWhileThePanelPaints)
         juce::Graphics g (image);
         rig.panel.paintEntireComponent (g, false);
     }
-    host.join();
+    host.stop();
 
     rig.deliverChanges();
     const auto memory = rig.h.processor.getMemory();
     ASSERT_NE (memory, nullptr);
     EXPECT_EQ (rig.h.processor.getMemoryName(), juce::String (memory->patches[0].name));
+}
+
+/** The library folder and the editor scale a saved state holds. */
+std::pair<juce::String, double> savedFolderAndScale (const juce::MemoryBlock& state)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    if (xml == nullptr)
+        return {};
+    return { xml->getStringAttribute ("libraryFolder"), xml->getDoubleAttribute ("editorScale") };
+}
+
+TEST (StateThreads, TheLibraryAndTheEditorWriteWhileAWorkerSavesAndRestores)
+{
+    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("folders", "");
+    juce::StringArray folders;
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto folder = root.getChildFile ("folder " + juce::String (i));
+        ASSERT_TRUE (folder.createDirectory());
+        folders.add (folder.getFullPathName());
+    }
+    const float scales[] = { 1.0f, 1.25f, 1.5f, 2.0f };
+
+    orvane::test::ProcessorHarness h;
+    ASSERT_TRUE (h.processor.loadImageBytes (stateThreadsDisk ("A", 64.0), "A", folders[0] + "/A.img"));
+    // The states the worker restores name the folders and scales the library and editor set;
+    // the gone folder sends the library to the default browse folder.
+    juce::MemoryBlock states[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        h.processor.setLibraryFolder (k == 0 ? folders[3] : root.getChildFile ("gone").getFullPathName());
+        h.processor.setEditorScale (scales[3 - k]);
+        h.processor.getStateInformation (states[k]);
+    }
+    folders.add (root.getChildFile ("gone").getFullPathName());
+
+    h.processor.setEditorScale (1.0f); // an editor that opens larger keeps its scale until shown on screen
+    OrvanePlayerEditor editor (h.processor);
+    auto& library = editor.panel.library;
+    std::vector<juce::MemoryBlock> saves;
+    orvane::test::WorkerThread host (
+        [&] (const std::atomic<bool>& stop)
+        {
+            for (int round = 0; ! stop; ++round)
+            {
+                if (round % 2 == 0)
+                    h.processor.getStateInformation (saves.emplace_back());
+                else
+                    h.processor.setStateInformation (states[round / 2 % 2].getData(),
+                                                     (int) states[round / 2 % 2].getSize());
+            }
+        });
+
+    for (int round = 0; round < 200; ++round)
+    {
+        library.enterFolder (juce::File (folders[round % 3]));
+        if (round % 10 == 0)
+        {
+            library.showLibrary();
+            library.closeLibrary();
+        }
+        juce::ignoreUnused (h.processor.getDefaultBrowseFolder());
+        const auto scale = scales[round % 3];
+        editor.setSize (juce::roundToInt (940 * scale), juce::roundToInt (700 * scale));
+        h.processor.dispatchPendingMessages();
+    }
+    host.stop();
+
+    ASSERT_FALSE (saves.empty());
+    for (const auto& state : saves)
+    {
+        const auto [folder, scale] = savedFolderAndScale (state);
+        EXPECT_TRUE (folders.contains (folder)) << folder;
+        EXPECT_TRUE (std::find (std::begin (scales), std::end (scales), (float) scale) != std::end (scales)) << scale;
+    }
+    root.deleteRecursively();
 }
 } // namespace

@@ -127,7 +127,7 @@ TEST (MainLcd, TopLineCutsTheNameAndRightAlignsTheLabelAtDot238)
         rig.h.setParameter ("mode", c.multi ? 1.0f : 0.0f);
         if (c.channel > -2)
             rig.h.processor.setPartChannel (0, c.channel);
-        rig.h.processor.tonePlayIndex = c.tonePlay;
+        rig.h.processor.setTonePlay (c.tonePlay);
 
         const auto& canvas = rig.render();
         const LcdTextReader reader (canvas);
@@ -171,7 +171,7 @@ TEST (MainLcd, ToneScreenShowsTheTonePlayedInSingleModeOnly)
         SCOPED_TRACE (c.tonePlay);
         rig.h.setParameter ("mode", c.multi ? 1.0f : 0.0f);
         rig.h.processor.setPartPatch (0, 0);
-        rig.h.processor.tonePlayIndex = c.tonePlay;
+        rig.h.processor.setTonePlay (c.tonePlay);
 
         EXPECT_EQ (rig.row (2, 14, true, 2), c.title);
         EXPECT_EQ (rig.row (2, 31), c.details);
