@@ -100,6 +100,16 @@ public:
     bool isModified() const;
     void setModified (bool isNowModified);
 
+    /** The memory and what the panel shows with it, read at once: a restore or an install on
+        another thread lands wholly before or after it. */
+    struct Snapshot
+    {
+        std::shared_ptr<const orvane::memory::SoundMemory> memory;
+        juce::String memoryName, memoryPath, machineType, status, libraryFolder;
+        bool modified = false;
+    };
+    Snapshot takeSnapshot() const;
+
     // Memory edits and audition (message thread).
     std::vector<uint8_t> copyImageBytes() const;
     orvane::memory::MemorySpace getMemoryUsage() const;
@@ -190,7 +200,8 @@ private:
     // Hosts save and restore on threads of their own. This guards the memory and what names it, and a
     // restore holds it while it applies, so that a save is all of one state. The memory itself also
     // changes under engineLock, under which the audio thread reads it; the audio thread never owns it.
-    // Taken inside the program hand-back's lock, never around it: a hand-back tells the host.
+    // Lock order, wherever more than one is held: the program hand-back's lock, then stateLock, then
+    // engineLock. None of them is held while the host is called.
     mutable juce::CriticalSection stateLock;
     std::shared_ptr<const orvane::memory::SoundMemory> memory;
     juce::String memoryName, memoryPath, diskMachineType, statusMessage, libraryFolder;

@@ -45,7 +45,7 @@ void drawSplash (LcdCanvas& canvas, const juce::String& status)
     canvas.drawBadge (151, 55, 72, ".S50 .HFE");
 }
 
-juce::String topLabel (OrvanePlayerProcessor& processor)
+juce::String topLabel (OrvanePlayerProcessor& processor, const juce::String& machineType)
 {
     if (processor.isMultiMode())
     {
@@ -57,7 +57,7 @@ juce::String topLabel (OrvanePlayerProcessor& processor)
     if (processor.getTonePlay() >= 0)
         return "TONE PLAY";
 
-    return processor.getDiskMachineType() + " DISK";
+    return machineType + " DISK";
 }
 
 void drawToneDetails (LcdCanvas& canvas, const orvane::memory::Tone& tone, int index)
@@ -169,8 +169,9 @@ MainLcd::MainLcd (OrvanePanel& owner) : LcdScreen (240, 64, 2.5f), panel (&owner
 void MainLcd::render (LcdCanvas& canvas)
 {
     auto& processor = panel->processor;
-    const auto memory = processor.getMemory();
-    const auto status = processor.getStatus();
+    const auto& shown = panel->shown;
+    const auto& memory = shown.memory;
+    const auto& status = shown.status;
 
     if (memory == nullptr)
     {
@@ -178,8 +179,8 @@ void MainLcd::render (LcdCanvas& canvas)
         return;
     }
 
-    canvas.drawText (2, 2, firstChars (processor.getMemoryName(), nameChars), true, 1);
-    const auto label = topLabel (processor);
+    canvas.drawText (2, 2, firstChars (shown.memoryName, nameChars), true, 1);
+    const auto label = topLabel (processor, shown.machineType);
     canvas.drawText (rightEdge - charAdvance * label.length(), 2, label, true, 1);
     canvas.drawHLine (0, canvas.width - 1, 11);
 

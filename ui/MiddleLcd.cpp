@@ -45,7 +45,7 @@ MiddleLcd::MiddleLcd (OrvanePanel& owner) : LcdScreen (144, 82, 2.0f), panel (&o
 
 int MiddleLcd::toneCount() const
 {
-    const auto memory = panel->processor.getMemory();
+    const auto& memory = panel->shown.memory;
     if (memory == nullptr)
         return 0;
     return memory->hasRomTones ? allTones : ramTones;
@@ -81,7 +81,7 @@ void MiddleLcd::renderParts (LcdCanvas& canvas)
             text += "--";
         else
             text += juce::String (channel + 1).paddedLeft (' ', 2) + " P" + twoDigits (part.patch + 1) + " "
-                    + fixed8 (patchName (processor.getMemory().get(), part.patch));
+                    + fixed8 (patchName (panel->shown.memory.get(), part.patch));
         canvas.drawText (1, top + 1, text, ink, 1);
 
         if (channel >= 0)
@@ -100,7 +100,7 @@ void MiddleLcd::renderTones (LcdCanvas& canvas)
     canvas.drawText (1, 1, "TONE         BNK KEY", true, 1);
     canvas.drawHLine (0, canvas.width - 1, rowHeight);
 
-    const auto memory = panel->processor.getMemory();
+    const auto& memory = panel->shown.memory;
     if (memory == nullptr)
         return;
 

@@ -222,7 +222,13 @@ void OrvanePanel::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void OrvanePanel::syncFromProcessor()
 {
-    const auto memory = processor.getMemory();
+    shown = processor.takeSnapshot();
+    syncShown();
+}
+
+void OrvanePanel::syncShown()
+{
+    const auto& memory = shown.memory;
     const auto* previousMemory = lastMemory;
     const auto previousPatch = displayedPatch;
     const auto previousMulti = multiMode;
@@ -232,9 +238,9 @@ void OrvanePanel::syncFromProcessor()
     displayedPatch = processor.getDisplayedPatch();
     selectedPartSeen = processor.getSelectedPart();
 
-    if (const auto status = processor.getStatus(); status != statusSeen)
+    if (shown.status != statusSeen)
     {
-        statusSeen = status;
+        statusSeen = shown.status;
         statusCoverLeft = statusSeen.isEmpty() ? 0 : statusCoverTicks;
     }
     else if (displayedPatch != previousPatch || multiMode != previousMulti || selectedPartSeen != previousPart)
@@ -290,7 +296,7 @@ void OrvanePanel::syncFromProcessor()
 
 bool OrvanePanel::statusCoversDetails() const
 {
-    return statusCoverLeft > 0 && processor.getStatus().isNotEmpty();
+    return statusCoverLeft > 0 && shown.status.isNotEmpty();
 }
 
 void OrvanePanel::timerCallback()
@@ -309,9 +315,10 @@ void OrvanePanel::timerCallback()
     if (updatePlate.isVisible() != updateAvailable)
         updatePlate.setVisible (updateAvailable);
 
-    if (processor.getDisplayedPatch() != displayedPatch || processor.getMemory().get() != lastMemory
+    shown = processor.takeSnapshot();
+    if (processor.getDisplayedPatch() != displayedPatch || shown.memory.get() != lastMemory
         || processor.isMultiMode() != multiMode)
-        syncFromProcessor();
+        syncShown();
     else if (statusCoverLeft > 0 && --statusCoverLeft == 0)
         mainLcd.refresh();
 

@@ -2,6 +2,7 @@
 // background project loads) while the message thread loads disks and paints the panel. Built into
 // the address-sanitized plug-in tests and the thread-sanitized race tests.
 
+#include "support/LcdTextReader.h"
 #include "support/MemoryImageBuilder.h"
 #include "support/WorkerThread.h"
 #include "ui/OrvanePlayerEditor.h"
@@ -95,6 +96,10 @@ TEST (StateThreads, RestoresFromAWorkerWhileThePanelPaints)
         rig.tick();
         juce::Graphics g (image);
         rig.panel.paintEntireComponent (g, false);
+
+        // Each disk's patches carry its name: a frame shows one disk's name over its own patch.
+        const auto& lcd = rig.panel.mainLcd.getCanvas();
+        ASSERT_EQ (LcdTextReader (lcd, true, 2).readRow (2, 14), "P01 " + LcdTextReader (lcd).read (2, 2, 1));
     }
     host.stop();
 

@@ -25,8 +25,10 @@ struct MainLcdRig
         h.processor.installMemory (std::move (memory), name, {}, true);
     }
 
+    /** Renders as the panel does once the processor's change has reached it. */
     const ui::LcdCanvas& render()
     {
+        h.processor.dispatchPendingMessages();
         canvas.resize (240, 64);
         panel.mainLcd.render (canvas);
         return canvas;
@@ -240,6 +242,8 @@ TEST (MainLcd, SummaryLineTakesTheFirstTextThatApplies)
         rig.install (disk);
         rig.h.setParameter ("patch", 1.0f);
         rig.h.processor.setStatus (c.status);
+        rig.h.processor.dispatchPendingMessages();
+        rig.panel.statusCoverLeft = 0; // its time over the details is up
         EXPECT_EQ (rig.row (2, 44), c.summary);
     }
 }
