@@ -169,9 +169,12 @@ private:
     int putMemoryInPlay (std::unique_ptr<orvane::memory::SoundMemory> newMemory, const juce::String& name,
                          const juce::String& path, bool reset, const juce::String& machineType);
 
-    /** A parsed state, with the memory its "Disk" holds (null when none decoded), put in place as one. */
-    void applyState (const juce::XmlElement& root, const juce::XmlElement* disk,
-                     std::unique_ptr<orvane::memory::SoundMemory> restored);
+    /** A parsed state, with the memory its "Disk" holds (null when none decoded), put in place as one.
+        Returns the patch it restored, or -1 when it left the patch as it was. */
+    int applyState (const juce::XmlElement& root, const juce::XmlElement* disk,
+                    std::unique_ptr<orvane::memory::SoundMemory> restored);
+    /** Puts the patch on the "patch" parameter, telling the host, with tone play off. */
+    void showPatch (int patch);
 
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;

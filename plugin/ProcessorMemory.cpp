@@ -174,10 +174,13 @@ void OrvanePlayerProcessor::restorePartSet()
 void OrvanePlayerProcessor::selectPatch (int index)
 {
     const int patch = juce::jlimit (0, numPrograms - 1, index);
-    tonePlayIndex = -1;
-
     programHandBack.patchChosen (patch);
+    showPatch (patch);
+}
 
+void OrvanePlayerProcessor::showPatch (int patch)
+{
+    tonePlayIndex = -1;
     if (auto* parameter = parameters.getParameter (orvane::parameterIds::patch))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) (patch + 1)));
     sendChangeMessage();

@@ -4,6 +4,7 @@
 
 #include "support/LcdTextReader.h"
 #include "support/MemoryImageBuilder.h"
+#include "support/RunOrGiveUp.h"
 #include "support/WorkerThread.h"
 #include "ui/OrvanePlayerEditor.h"
 #include "ui/PanelRig.h"
@@ -184,5 +185,81 @@ TEST (StateThreads, TheLibraryAndTheEditorWriteWhileAWorkerSavesAndRestores)
         EXPECT_TRUE (std::find (std::begin (scales), std::end (scales), (float) scale) != std::end (scales)) << scale;
     }
     root.deleteRecursively();
+}
+
+TEST (ProgramThreads, TheLastProgramChangeWinsOverAHandBackUnderWay)
+{
+    orvane::test::ProcessorHarness h;
+    ASSERT_TRUE (h.processor.installImage (orvane::test::pitchedPatchDisk(), "PITCHED", {}));
+    const auto programChange = [&h] (int patch)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::programChange (1, patch), 0);
+        h.block (midi);
+    };
+
+    // The message thread hands programs back without pause while the audio thread chooses one per block.
+    orvane::test::WorkerThread messageThread (
+        [&h] (const std::atomic<bool>& stop)
+        {
+            while (! stop)
+                h.processor.handleUpdateNowIfNeeded();
+        });
+
+    int last = 0;
+    for (int trial = 0; trial < 200; ++trial)
+    {
+        for (int i = 0; i < 8; ++i)
+            programChange (last = (trial * 5 + i * 3) % 16);
+        ASSERT_EQ (h.heardPatch(), last) << "trial " << trial;
+    }
+    messageThread.stop();
+
+    h.processor.handleUpdateNowIfNeeded();
+    EXPECT_EQ (h.parameterValue ("patch"), (float) (last + 1));
+    EXPECT_EQ (h.heardPatch(), last);
+}
+
+/** A host that answers a parameter change only once a state it restores on another thread is in. */
+struct RestoringHost : juce::AudioProcessorListener
+{
+    explicit RestoringHost (OrvanePlayerProcessor& p) : processor (p)
+    {
+        juce::XmlElement root ("OrvanePlayerState");
+        root.setAttribute ("libraryFolder", "/restored");
+        juce::AudioProcessor::copyXmlToBinary (root, state);
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+    {
+        if (! restored.exchange (true))
+            orvane::test::runOrGiveUp ([this]
+                                       { processor.setStateInformation (state.getData(), (int) state.getSize()); });
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    OrvanePlayerProcessor& processor;
+    juce::MemoryBlock state;
+    std::atomic<bool> restored { false };
+};
+
+TEST (ProgramThreads, AHandBackTellsTheHostWithNoLockOfOursHeld)
+{
+    orvane::test::ProcessorHarness h;
+    ASSERT_TRUE (h.processor.installImage (orvane::test::pitchedPatchDisk(), "PITCHED", {}));
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, 5), 0);
+    h.block (midi);
+
+    RestoringHost host (h.processor);
+    h.processor.addListener (&host);
+    h.processor.handleUpdateNowIfNeeded();
+    h.processor.removeListener (&host);
+
+    EXPECT_TRUE (host.restored);
+    EXPECT_EQ (h.processor.getLibraryFolder(), "/restored");
+    EXPECT_EQ (h.parameterValue ("patch"), 6.0f);
+    EXPECT_EQ (h.heardPatch(), 5);
 }
 } // namespace
