@@ -204,7 +204,8 @@ private:
     // restore holds it while it applies, so that a save is all of one state. The memory itself also
     // changes under engineLock, under which the audio thread reads it; the audio thread never owns it.
     // Lock order, wherever more than one is held: the program hand-back's lock, then stateLock, then
-    // engineLock. None of them is held while the host is called.
+    // engineLock. None of them is held while the host is called (a restore's parameter changes reach
+    // the framework's plug-in wrapper, which keeps them from the host while it restores).
     mutable juce::CriticalSection stateLock;
     std::shared_ptr<const orvane::memory::SoundMemory> memory;
     juce::String memoryName, memoryPath, diskMachineType, statusMessage, libraryFolder;

@@ -198,22 +198,26 @@ TEST (ProgramThreads, TheLastProgramChangeWinsOverAHandBackUnderWay)
         h.block (midi);
     };
 
-    // The message thread hands programs back without pause while the audio thread chooses one per block.
-    orvane::test::WorkerThread messageThread (
-        [&h] (const std::atomic<bool>& stop)
+    // The audio thread chooses a program in every block while the message thread hands them back
+    // without pause; after each run of eight, a note tells which patch plays.
+    std::atomic<bool> done { false };
+    std::atomic<int> last { 0 }, firstLost { -1 };
+    orvane::test::WorkerThread audioThread (
+        [&] (const std::atomic<bool>& stop)
         {
-            while (! stop)
-                h.processor.handleUpdateNowIfNeeded();
+            for (int trial = 0; trial < 1000 && ! stop; ++trial)
+            {
+                for (int i = 0; i < 8; ++i)
+                    programChange (last = (trial * 5 + i * 3) % 16);
+                if (h.heardPatch() != last && firstLost < 0)
+                    firstLost = trial;
+            }
+            done = true;
         });
-
-    int last = 0;
-    for (int trial = 0; trial < 200; ++trial)
-    {
-        for (int i = 0; i < 8; ++i)
-            programChange (last = (trial * 5 + i * 3) % 16);
-        ASSERT_EQ (h.heardPatch(), last) << "trial " << trial;
-    }
-    messageThread.stop();
+    while (! done)
+        h.processor.handleUpdateNowIfNeeded();
+    audioThread.stop();
+    EXPECT_EQ (firstLost, -1) << "the trial whose last program change was lost";
 
     h.processor.handleUpdateNowIfNeeded();
     EXPECT_EQ (h.parameterValue ("patch"), (float) (last + 1));
