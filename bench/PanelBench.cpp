@@ -14,7 +14,7 @@ struct OpenEditor
     explicit OpenEditor (float scale)
     {
         orvane::UpdateChecker::setManifestUrl ({});
-        processor.editorScale = scale;
+        processor.setEditorScale (scale);
         editor = std::make_unique<OrvanePlayerEditor> (processor);
     }
 
@@ -122,7 +122,7 @@ void partLevelDragStep (benchmark::State& state)
     auto& editor = *open.editor;
     auto& panel = editor.panel;
     open.processor.newMemory();
-    open.processor.parameters.getParameter (orvane::parameterIds::mode)->setValueNotifyingHost (1.0f);
+    open.processor.getParameterTree().getParameter (orvane::parameterIds::mode)->setValueNotifyingHost (1.0f);
     open.processor.dispatchPendingMessages();
 
     juce::Image target (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);

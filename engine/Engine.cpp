@@ -96,9 +96,9 @@ void Engine::publishStatus() noexcept
     for (int i = 0; i < numVoices; ++i)
     {
         const auto& voice = voices[i];
-        voiceDisplay[i].tone.store (voice.active ? voice.toneIndex : -1, std::memory_order_relaxed);
-        voiceDisplay[i].part.store (voice.part, std::memory_order_relaxed);
-        voiceDisplay[i].position.store ((float) voice.position, std::memory_order_relaxed);
+        status.voiceDisplay[i].tone.store (voice.active ? voice.toneIndex : -1, std::memory_order_relaxed);
+        status.voiceDisplay[i].part.store (voice.part, std::memory_order_relaxed);
+        status.voiceDisplay[i].position.store ((float) voice.position, std::memory_order_relaxed);
     }
 }
 
@@ -276,7 +276,7 @@ void Engine::setMemory (const memory::SoundMemory* newMemory) noexcept
 {
     for (auto& voice : voices)
         voice.active = false;
-    for (auto& display : voiceDisplay)
+    for (auto& display : status.voiceDisplay)
         display.tone.store (-1, std::memory_order_relaxed);
     memory = newMemory;
 }

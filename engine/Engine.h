@@ -29,7 +29,8 @@ enum VoiceMode
 
 /** Renders MIDI into audio from one sound memory. Fixed size; never allocates.
     render and everything below it: audio thread only, under the processor's engine lock.
-    reset, setMemory and setSampleRate: message thread, under the same lock. */
+    reset, setMemory and setSampleRate: the message thread, or the host's thread that restores a
+    state, under the same lock. */
 class Engine
 {
 public:
@@ -54,10 +55,14 @@ public:
 
     EngineSettings settings;
 
-    // Status records, read by the panel without locks.
-    std::atomic<int> partActivity[numParts] {};
-    VoiceDisplay voiceDisplay[numVoices];
-    LastNote lastNote;
+    /** Status records, read by the panel without locks. */
+    struct StatusRecords
+    {
+        std::atomic<int> partActivity[numParts] {};
+        VoiceDisplay voiceDisplay[numVoices];
+        LastNote lastNote;
+    };
+    StatusRecords status;
 
 private:
     /** One raw MIDI message; malformed or short messages are ignored. */

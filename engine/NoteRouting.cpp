@@ -40,9 +40,9 @@ bool isPlayable (const memory::Tone* tone) noexcept
 
 void Engine::setLastNote (int tone, int part) noexcept
 {
-    lastNote.tone.store (tone, std::memory_order_relaxed);
-    lastNote.part.store (part, std::memory_order_relaxed);
-    lastNote.counter.fetch_add (1, std::memory_order_relaxed);
+    status.lastNote.tone.store (tone, std::memory_order_relaxed);
+    status.lastNote.part.store (part, std::memory_order_relaxed);
+    status.lastNote.counter.fetch_add (1, std::memory_order_relaxed);
 }
 
 void Engine::noteOn (int channel, int note, int velocity) noexcept
@@ -67,7 +67,7 @@ void Engine::noteOn (int channel, int note, int velocity) noexcept
             return;
         }
         const auto& patch = memory->patches[(size_t) std::clamp (settings.patch, 0, numPatches - 1)];
-        partActivity[0].fetch_add (1, std::memory_order_relaxed);
+        status.partActivity[0].fetch_add (1, std::memory_order_relaxed);
         startVoice (*tone, patch, 0, channel, note, velocity, (float) patch.level / 127.0f, 0.0);
         return;
     }
@@ -85,7 +85,7 @@ void Engine::playPatchNote (int part, int patchIndex, float level, int channel, 
     const auto& patch = memory->patches[(size_t) std::clamp (patchIndex, 0, numPatches - 1)];
     const float x = (float) patch.level * level / 127.0f;
 
-    partActivity[part].fetch_add (1, std::memory_order_relaxed);
+    status.partActivity[part].fetch_add (1, std::memory_order_relaxed);
 
     if (patch.retrigger)
         for (auto& voice : voices)

@@ -39,11 +39,12 @@ void checkRanges (const OrvanePlayerProcessor& processor)
 {
     FUZZ_CHECK (processor.getMemory() != nullptr);
     FUZZ_CHECK (processor.getMemory()->image.size() == (size_t) orvane::memory::layout::imageSize);
-    FUZZ_CHECK (processor.selectedPart >= 0 && processor.selectedPart < OrvanePlayerProcessor::numParts);
-    FUZZ_CHECK (isFinite (processor.editorScale));
+    FUZZ_CHECK (processor.getSelectedPart() >= 0 && processor.getSelectedPart() < OrvanePlayerProcessor::numParts);
+    FUZZ_CHECK (isFinite (processor.getEditorScale()));
 
-    for (const auto& part : processor.parts)
+    for (int k = 0; k < OrvanePlayerProcessor::numParts; ++k)
     {
+        const auto part = processor.getPart (k);
         FUZZ_CHECK (part.channel >= -1 && part.channel <= 15);
         FUZZ_CHECK (part.patch >= 0 && part.patch <= 15);
         FUZZ_CHECK (part.level >= 0.0f && part.level <= 1.0f);
@@ -97,8 +98,9 @@ void checkRoundTrip (OrvanePlayerProcessor& processor)
     FUZZ_CHECK (restored.getMemoryName() == processor.getMemoryName()
                 && restored.getMemoryPath() == processor.getMemoryPath());
     FUZZ_CHECK (restored.isModified() == processor.isModified());
-    FUZZ_CHECK (restored.libraryFolder == processor.libraryFolder && restored.editorScale == processor.editorScale);
-    FUZZ_CHECK (restored.selectedPart == processor.selectedPart);
+    FUZZ_CHECK (restored.getLibraryFolder() == processor.getLibraryFolder()
+                && restored.getEditorScale() == processor.getEditorScale());
+    FUZZ_CHECK (restored.getSelectedPart() == processor.getSelectedPart());
     for (int k = 0; k < OrvanePlayerProcessor::numParts; ++k)
     {
         const auto a = processor.getPart (k), b = restored.getPart (k);

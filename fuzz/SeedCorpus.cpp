@@ -155,7 +155,7 @@ Bytes savedState (OrvanePlayerProcessor& processor)
 
 void setParameter (OrvanePlayerProcessor& processor, const juce::String& id, float value)
 {
-    auto* parameter = processor.parameters.getParameter (id);
+    auto* parameter = processor.getParameterTree().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
@@ -176,8 +176,8 @@ void writeProcessorStateSeeds (const juce::File& root)
     OrvanePlayerProcessor multi;
     multi.installImage (orvane::fuzz::foreignImage(), "FOREIGN", "/disks/foreign.s55");
     multi.setModified (true);
-    multi.libraryFolder = "/disks";
-    multi.editorScale = 1.5f;
+    multi.setLibraryFolder ("/disks");
+    multi.setEditorScale (1.5f);
     multi.setPartChannel (3, 9);
     multi.setPartPatch (3, 12);
     multi.setPartLevel (3, 0.25f);

@@ -300,7 +300,7 @@ void LibraryPanel::enterFolder (const juce::File& folder)
 
     if (currentFolder.isNotEmpty())
     {
-        processor.libraryFolder = currentFolder;
+        processor.setLibraryFolder (currentFolder);
         settings->setLastFolder (currentFolder);
     }
 

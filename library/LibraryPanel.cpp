@@ -290,7 +290,7 @@ void LibraryPanel::showLibrary()
 void LibraryPanel::openDroppedImage (const juce::File& file)
 {
     currentFolder = file.getParentDirectory().getFullPathName();
-    processor.libraryFolder = currentFolder;
+    processor.setLibraryFolder (currentFolder);
     openImage (file);
     showLibrary();
 }
@@ -380,7 +380,7 @@ juce::String LibraryPanel::getHint() const
     if (diskMemory == nullptr)
         return "SELECT A DISK, OR DOUBLE-CLICK A FOLDER OR CD/HD IMAGE";
 
-    if (processor.auditionActive)
+    if (processor.isAuditioning())
         return showTones ? "AUDITION: THE KEYBOARD PLAYS THE SELECTED DISK TONE (NOT LOADED)"
                          : "AUDITION: THE KEYBOARD PLAYS THE SELECTED DISK PATCH (NOT LOADED)";
 

@@ -253,7 +253,7 @@ void OrvanePlayerProcessor::handleAsyncUpdate()
     if (! asyncPending.exchange (false))
         return;
 
-    programHandBack.handBack ([this] (int patch) { selectPatch (patch); });
+    programHandBack.handBack ([this] (int patch) { showPatch (patch); });
     sendChangeMessage();
 }
 

@@ -15,6 +15,11 @@
 #include <memory>
 #include <vector>
 
+namespace orvane::test
+{
+struct ProcessorInternals;
+}
+
 class OrvanePlayerProcessor : public juce::AudioProcessor,
                               public juce::ChangeBroadcaster,
                               public juce::AsyncUpdater
@@ -96,6 +101,16 @@ public:
     bool isModified() const;
     void setModified (bool isNowModified);
 
+    /** The memory and what the panel shows with it, read at once: a restore or an install on
+        another thread lands wholly before or after it. */
+    struct Snapshot
+    {
+        std::shared_ptr<const orvane::memory::SoundMemory> memory;
+        juce::String memoryName, memoryPath, machineType, status, libraryFolder;
+        bool modified = false;
+    };
+    Snapshot takeSnapshot() const;
+
     // Memory edits and audition (message thread).
     std::vector<uint8_t> copyImageBytes() const;
     orvane::memory::MemorySpace getMemoryUsage() const;
@@ -119,24 +134,28 @@ public:
     /** A host parameter's current raw value; id is one of orvane::parameterIds. Any thread. */
     float getRawValue (const char* id) const;
 
-    juce::AudioProcessorValueTreeState parameters;
-    juce::MidiKeyboardState keyboardState;
-    Part parts[numParts];
-    std::atomic<int> selectedPart { 0 };
-    /** A MIDI or host program change that "patch" has not taken yet, and which of the two plays. */
-    ProgramHandBack programHandBack { parameters };
-    std::atomic<int> tonePlayIndex { -1 };
-    std::unique_ptr<orvane::memory::SoundMemory> auditionMemory;
-    orvane::Engine auditionEngine;
-    std::atomic<bool> auditionActive { false };
-    std::atomic<int> auditionPatch { 0 };
-    std::atomic<int> auditionTone { -1 };
-    juce::SpinLock engineLock;
-    orvane::Engine mainEngine;
-    juce::String libraryFolder;
-    float editorScale = 1.0f;
+    /** The host parameters; the panel attaches its controls to them. */
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+    /** The notes the on-screen keyboard plays; processBlock merges them into each block. */
+    juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+    int getSelectedPart() const noexcept { return selectedPart.load(); }
+    /** The tone played across the keyboard (0..95), or -1 when the patch plays. */
+    int getTonePlay() const noexcept { return tonePlayIndex.load(); }
+    /** Plays one tone across the keyboard; -1, or a tone with no memory to play it, plays the patch. */
+    void setTonePlay (int tone);
+    bool isAuditioning() const noexcept { return auditionActive.load(); }
+    /** The main engine's status records: written by the audio thread, read without locks. */
+    const orvane::Engine::StatusRecords& getEngineStatus() const noexcept { return mainEngine.status; }
+
+    // Saved with the state, so written and read by any thread.
+    juce::String getLibraryFolder() const;
+    void setLibraryFolder (const juce::String& folder);
+    float getEditorScale() const noexcept { return editorScale.load(); }
+    void setEditorScale (float scale) noexcept { editorScale = scale; }
 
 private:
+    friend struct orvane::test::ProcessorInternals; // what no sound shows: the locks, the audition's memory
+
     static BusesProperties createBusesProperties();
     void handleAsyncUpdate() override;
     orvane::EngineSettings makeEngineSettings() noexcept;
@@ -151,9 +170,28 @@ private:
     int putMemoryInPlay (std::unique_ptr<orvane::memory::SoundMemory> newMemory, const juce::String& name,
                          const juce::String& path, bool reset, const juce::String& machineType);
 
-    /** A parsed state, with the memory its "Disk" holds (null when none decoded), put in place as one. */
-    void applyState (const juce::XmlElement& root, const juce::XmlElement* disk,
-                     std::unique_ptr<orvane::memory::SoundMemory> restored);
+    /** A parsed state, with the memory its "Disk" holds (null when none decoded), put in place as one.
+        Returns the patch it restored, or -1 when it left the patch as it was. */
+    int applyState (const juce::XmlElement& root, const juce::XmlElement* disk,
+                    std::unique_ptr<orvane::memory::SoundMemory> restored);
+    /** Puts the patch on the "patch" parameter, telling the host, with tone play off. */
+    void showPatch (int patch);
+
+    juce::AudioProcessorValueTreeState parameters;
+    juce::MidiKeyboardState keyboardState;
+    Part parts[numParts];
+    std::atomic<int> selectedPart { 0 };
+    /** A MIDI or host program change that "patch" has not taken yet, and which of the two plays. */
+    ProgramHandBack programHandBack { parameters };
+    std::atomic<int> tonePlayIndex { -1 };
+    std::unique_ptr<orvane::memory::SoundMemory> auditionMemory;
+    orvane::Engine auditionEngine;
+    std::atomic<bool> auditionActive { false };
+    std::atomic<int> auditionPatch { 0 };
+    std::atomic<int> auditionTone { -1 };
+    juce::SpinLock engineLock;
+    orvane::Engine mainEngine;
+    std::atomic<float> editorScale { 1.0f };
 
     std::atomic<bool> asyncPending { false };
 
@@ -168,10 +206,12 @@ private:
     // Hosts save and restore on threads of their own. This guards the memory and what names it, and a
     // restore holds it while it applies, so that a save is all of one state. The memory itself also
     // changes under engineLock, under which the audio thread reads it; the audio thread never owns it.
-    // Taken inside the program hand-back's lock, never around it: a hand-back tells the host.
+    // Lock order, wherever more than one is held: the program hand-back's lock, then stateLock, then
+    // engineLock. None of them is held while the host is called (a restore's parameter changes reach
+    // the framework's plug-in wrapper, which keeps them from the host while it restores).
     mutable juce::CriticalSection stateLock;
     std::shared_ptr<const orvane::memory::SoundMemory> memory;
-    juce::String memoryName, memoryPath, diskMachineType, statusMessage;
+    juce::String memoryName, memoryPath, diskMachineType, statusMessage, libraryFolder;
     juce::String encodedMemory; // the saved form of memory's image; empty until first saved
     bool modified = false;
 

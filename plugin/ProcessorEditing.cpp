@@ -76,11 +76,23 @@ bool OrvanePlayerProcessor::stopAudition()
     return true;
 }
 
+juce::String OrvanePlayerProcessor::getLibraryFolder() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return libraryFolder;
+}
+
+void OrvanePlayerProcessor::setLibraryFolder (const juce::String& folder)
+{
+    const juce::ScopedLock lock (stateLock);
+    libraryFolder = folder;
+}
+
 juce::File OrvanePlayerProcessor::getDefaultBrowseFolder() const
 {
     // The saved folder comes from a project file: only an absolute path can name a folder.
-    if (juce::File::isAbsolutePath (libraryFolder))
-        if (const juce::File folder (libraryFolder); folder.isDirectory())
+    if (const auto saved = getLibraryFolder(); juce::File::isAbsolutePath (saved))
+        if (const juce::File folder (saved); folder.isDirectory())
             return folder;
 
     if (const auto path = getMemoryPath(); juce::File::isAbsolutePath (path))

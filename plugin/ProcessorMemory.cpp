@@ -38,8 +38,8 @@ int OrvanePlayerProcessor::putMemoryInPlay (std::unique_ptr<orvane::memory::Soun
 {
     jassert (newMemory != nullptr);
     const int firstUsed = firstUsedPatch (*newMemory);
-    // Ends up holding the replaced memory, which is freed after both locks are released, or later by
-    // the last reader that still holds it.
+    // Ends up holding the replaced memory, which is freed after the engine lock is released (on a
+    // restore still inside the restore's locks), or later by the last reader that still holds it.
     std::shared_ptr<const orvane::memory::SoundMemory> replaced (std::move (newMemory));
 
     const juce::ScopedLock lock (stateLock);
@@ -174,12 +174,21 @@ void OrvanePlayerProcessor::restorePartSet()
 void OrvanePlayerProcessor::selectPatch (int index)
 {
     const int patch = juce::jlimit (0, numPrograms - 1, index);
-    tonePlayIndex = -1;
-
     programHandBack.patchChosen (patch);
+    showPatch (patch);
+}
 
+void OrvanePlayerProcessor::showPatch (int patch)
+{
+    tonePlayIndex = -1;
     if (auto* parameter = parameters.getParameter (orvane::parameterIds::patch))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) (patch + 1)));
+    sendChangeMessage();
+}
+
+void OrvanePlayerProcessor::setTonePlay (int tone)
+{
+    tonePlayIndex = getMemory() != nullptr && tone >= 0 && tone < orvane::memory::layout::noToneFrom ? tone : -1;
     sendChangeMessage();
 }
 
@@ -282,6 +291,12 @@ bool OrvanePlayerProcessor::isModified() const
 {
     const juce::ScopedLock lock (stateLock);
     return modified;
+}
+
+OrvanePlayerProcessor::Snapshot OrvanePlayerProcessor::takeSnapshot() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return { memory, memoryName, memoryPath, diskMachineType, statusMessage, libraryFolder, modified };
 }
 
 void OrvanePlayerProcessor::setModified (bool isNowModified)

@@ -131,7 +131,7 @@ void OrvanePlayerProcessor::getStateInformation (juce::MemoryBlock& destData)
         }
 
         root.setAttribute ("libraryFolder", libraryFolder);
-        root.setAttribute ("editorScale", (double) editorScale);
+        root.setAttribute ("editorScale", (double) editorScale.load());
     }
 
     if (disk != nullptr)
@@ -167,13 +167,13 @@ void OrvanePlayerProcessor::setStateInformation (const void* data, int sizeInByt
 
     // Nothing here tells the host anything: hosts restore the edit controller after this call, and a
     // host that re-reads the parameters in between gets the values from before the restore.
-    programHandBack.restore ([&] { applyState (*root, disk, std::move (restored)); });
+    programHandBack.restore ([&] { return applyState (*root, disk, std::move (restored)); });
 
     sendChangeMessage();
 }
 
-void OrvanePlayerProcessor::applyState (const juce::XmlElement& root, const juce::XmlElement* disk,
-                                        std::unique_ptr<orvane::memory::SoundMemory> restored)
+int OrvanePlayerProcessor::applyState (const juce::XmlElement& root, const juce::XmlElement* disk,
+                                       std::unique_ptr<orvane::memory::SoundMemory> restored)
 {
     const juce::ScopedLock lock (stateLock);
     if (root.hasAttribute ("libraryFolder"))
@@ -241,5 +241,11 @@ void OrvanePlayerProcessor::applyState (const juce::XmlElement& root, const juce
         }
         programHandBack.drop(); // the saved patch wins over a program still waiting
         parameters.replaceState (tree);
+
+        // What the "patch" parameter now holds; a patch missing from the tree takes its default, P1.
+        const auto patch = tree.getChildWithProperty (parameterIdKey, orvane::parameterIds::patch)
+                               .getProperty (parameterValueKey, 1);
+        return juce::jlimit (1, numPrograms, juce::roundToInt ((double) patch)) - 1;
     }
+    return -1;
 }

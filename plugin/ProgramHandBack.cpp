@@ -52,27 +52,55 @@ void ProgramHandBack::drop() noexcept
     program = -1;
 }
 
-void ProgramHandBack::handBack (const std::function<void (int)>& select)
+void ProgramHandBack::handBack (const std::function<void (int)>& show)
 {
-    const juce::ScopedLock lock (handBackLock);
-    int waiting = program.load();
-    if (waiting >= 0)
+    int waiting = -1, restoresSeen = 0;
     {
-        select (waiting);
-        // The parameter shows the program now. Left waiting, it would outlive a later change of the
-        // parameter (host automation, a restored project) whenever no audio block came between.
-        program.compare_exchange_strong (waiting, -1);
+        const juce::ScopedLock lock (handBackLock);
+        waiting = program.load();
+        if (waiting < 0)
+            return;
+        restoresSeen = restores;
+    }
+
+    for (int patch = waiting;;)
+    {
+        showingOn = juce::Thread::getCurrentThreadId();
+        show (patch);
+        showingOn = nullptr;
+
+        const juce::ScopedLock lock (handBackLock);
+        if (restores == restoresSeen)
+        {
+            // The parameter shows the program now. Left waiting, it would outlive a later change of the
+            // parameter (host automation, a restored project) whenever no audio block came between.
+            // A program chosen meanwhile is another one, and waits on.
+            if (waiting >= 0)
+                program.compare_exchange_strong (waiting, -1);
+            return;
+        }
+
+        // A restore landed while the host was told: ours may have reached the parameter after it.
+        restoresSeen = restores;
+        patch = restoredPatch;
+        waiting = -1;
     }
 }
 
-void ProgramHandBack::restore (const std::function<void()>& apply)
+void ProgramHandBack::restore (const std::function<int()>& apply)
 {
     const juce::ScopedLock lock (handBackLock);
-    apply();
+    if (const int patch = apply(); patch >= 0)
+    {
+        restoredPatch = patch;
+        ++restores;
+    }
 }
 
 void ProgramHandBack::parameterChanged (const juce::String&, float)
 {
-    // A change of "patch" made after a program change wins over the program.
-    program = -1;
+    // A change of "patch" made after a program change wins over the program; a hand-back's own change
+    // leaves a program chosen meanwhile waiting.
+    if (showingOn.load() != juce::Thread::getCurrentThreadId())
+        program = -1;
 }

@@ -29,19 +29,24 @@ public:
     /** A new memory: no program waits. */
     void drop() noexcept;
 
-    /** Message thread: hands a waiting program to the parameter through select. A restore on the
-        host's thread never falls between reading the program and selecting it. */
-    void handBack (const std::function<void (int patch)>& select);
-    /** Runs a restore, which drops the waiting program as it sets the parameters: the restored patch
-        wins. A hand-back never falls inside it. A restore takes its own locks inside this one. */
-    void restore (const std::function<void()>& apply);
+    /** Message thread: hands the waiting program to the parameter through show, which tells the host
+        and so is called with no lock of ours held. A program chosen meanwhile waits on and plays; a
+        restore that lands meanwhile wins, its patch shown again after. */
+    void handBack (const std::function<void (int patch)>& show);
+    /** Runs a restore, which drops the waiting program as it sets the parameters. apply returns the
+        patch it restored, or -1 when it left the patch as it was. */
+    void restore (const std::function<int()>& apply);
 
 private:
     void parameterChanged (const juce::String&, float) override;
 
     juce::AudioProcessorValueTreeState& parameters;
     std::atomic<int> program { -1 };
+    // The thread a hand-back shows its program on: the parameter's change on that thread is its own.
+    std::atomic<juce::Thread::ThreadID> showingOn { nullptr };
     // Without an editor on Linux, the framework's message thread runs the hand-back while the host
     // restores a state on its own thread.
     juce::CriticalSection handBackLock;
+    int restores = 0;       // restores that set the patch; under handBackLock
+    int restoredPatch = -1; // the last of them; under handBackLock
 };

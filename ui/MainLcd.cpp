@@ -45,19 +45,19 @@ void drawSplash (LcdCanvas& canvas, const juce::String& status)
     canvas.drawBadge (151, 55, 72, ".S50 .HFE");
 }
 
-juce::String topLabel (OrvanePlayerProcessor& processor)
+juce::String topLabel (OrvanePlayerProcessor& processor, const juce::String& machineType)
 {
     if (processor.isMultiMode())
     {
-        const auto channel = processor.getPart (processor.selectedPart).channel.load();
-        return "MULTI PART " + partLetter (processor.selectedPart)
+        const auto channel = processor.getPart (processor.getSelectedPart()).channel.load();
+        return "MULTI PART " + partLetter (processor.getSelectedPart())
                + (channel < 0 ? juce::String (" OFF") : " CH" + juce::String (channel + 1));
     }
 
-    if (processor.tonePlayIndex.load() >= 0)
+    if (processor.getTonePlay() >= 0)
         return "TONE PLAY";
 
-    return processor.getDiskMachineType() + " DISK";
+    return machineType + " DISK";
 }
 
 void drawToneDetails (LcdCanvas& canvas, const orvane::memory::Tone& tone, int index)
@@ -118,7 +118,7 @@ void drawPartTable (LcdCanvas& canvas, OrvanePlayerProcessor& processor)
                                           : juce::String (channel + 1).paddedLeft (' ', 2) + " P"
                                                 + twoDigits (part.patch.load() + 1));
         const auto x = 2 + 60 * (i % 4), y = 44 + 10 * (i / 4);
-        const auto selected = i == processor.selectedPart;
+        const auto selected = i == processor.getSelectedPart();
 
         if (selected)
             canvas.fillRect (x - 1, y - 1, 46, 9, true);
@@ -146,7 +146,7 @@ void drawSummary (LcdCanvas& canvas, OrvanePlayerProcessor& processor, const orv
                      1);
 
     const auto routing = static_cast<int> (processor.getRawValue (ids::routing));
-    const auto* voiceMode = processor.parameters.getParameter (ids::voicemode);
+    const auto* voiceMode = processor.getParameterTree().getParameter (ids::voicemode);
     const juce::String badges[] = {
         "OUT:"
             + juce::String (routing == 0   ? "MIX"
@@ -169,8 +169,9 @@ MainLcd::MainLcd (OrvanePanel& owner) : LcdScreen (240, 64, 2.5f), panel (&owner
 void MainLcd::render (LcdCanvas& canvas)
 {
     auto& processor = panel->processor;
-    const auto memory = processor.getMemory();
-    const auto status = processor.getStatus();
+    const auto& shown = panel->shown;
+    const auto& memory = shown.memory;
+    const auto& status = shown.status;
 
     if (memory == nullptr)
     {
@@ -178,15 +179,15 @@ void MainLcd::render (LcdCanvas& canvas)
         return;
     }
 
-    canvas.drawText (2, 2, firstChars (processor.getMemoryName(), nameChars), true, 1);
-    const auto label = topLabel (processor);
+    canvas.drawText (2, 2, firstChars (shown.memoryName, nameChars), true, 1);
+    const auto label = topLabel (processor, shown.machineType);
     canvas.drawText (rightEdge - charAdvance * label.length(), 2, label, true, 1);
     canvas.drawHLine (0, canvas.width - 1, 11);
 
     const auto multi = processor.isMultiMode();
     const auto patchIndex = juce::jlimit (0, 15, processor.getDisplayedPatch());
     const auto& patch = memory->patches[static_cast<size_t> (patchIndex)];
-    const auto tonePlay = processor.tonePlayIndex.load();
+    const auto tonePlay = processor.getTonePlay();
     const auto* tone = ! multi && tonePlay >= 0 && tonePlay <= 95 ? memory->getTone (tonePlay) : nullptr;
 
     const auto statusAbove = panel->statusCoversDetails();

@@ -7,8 +7,9 @@ class OrvanePanel;
 namespace ui
 {
 /** The large screen at the top left: memory name, play state, patch or tone
-    details and the summary line. Reads everything from the processor, and from
-    its panel whether a failed load still covers the details. */
+    details and the summary line. Reads the memory, its name and the status from
+    the panel's snapshot, and from the panel whether a failed load still covers
+    the details. */
 class MainLcd : public LcdScreen
 {
 public:

@@ -45,7 +45,7 @@ MiddleLcd::MiddleLcd (OrvanePanel& owner) : LcdScreen (144, 82, 2.0f), panel (&o
 
 int MiddleLcd::toneCount() const
 {
-    const auto memory = panel->processor.getMemory();
+    const auto& memory = panel->shown.memory;
     if (memory == nullptr)
         return 0;
     return memory->hasRomTones ? allTones : ramTones;
@@ -69,7 +69,7 @@ void MiddleLcd::renderParts (LcdCanvas& canvas)
     {
         const auto part = processor.getPart (k);
         const auto channel = part.channel.load();
-        const auto selected = k == processor.selectedPart;
+        const auto selected = k == processor.getSelectedPart();
         const auto ink = ! selected;
         const auto top = rowTop (k);
 
@@ -81,7 +81,7 @@ void MiddleLcd::renderParts (LcdCanvas& canvas)
             text += "--";
         else
             text += juce::String (channel + 1).paddedLeft (' ', 2) + " P" + twoDigits (part.patch + 1) + " "
-                    + fixed8 (patchName (processor.getMemory().get(), part.patch));
+                    + fixed8 (patchName (panel->shown.memory.get(), part.patch));
         canvas.drawText (1, top + 1, text, ink, 1);
 
         if (channel >= 0)
@@ -100,7 +100,7 @@ void MiddleLcd::renderTones (LcdCanvas& canvas)
     canvas.drawText (1, 1, "TONE         BNK KEY", true, 1);
     canvas.drawHLine (0, canvas.width - 1, rowHeight);
 
-    const auto memory = panel->processor.getMemory();
+    const auto& memory = panel->shown.memory;
     if (memory == nullptr)
         return;
 
@@ -146,7 +146,7 @@ bool MiddleLcd::keyPressed (const juce::KeyPress& key)
 bool MiddleLcd::partKey (int code)
 {
     auto& processor = panel->processor;
-    const auto selected = processor.selectedPart.load();
+    const auto selected = processor.getSelectedPart();
 
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
     {
@@ -242,9 +242,7 @@ void MiddleLcd::mouseUp (const juce::MouseEvent&)
 void MiddleLcd::startTonePlay (int tone)
 {
     auto& processor = panel->processor;
-    const auto valid = processor.getMemory() != nullptr && tone >= 0 && tone < allTones;
-    processor.tonePlayIndex.store (valid ? tone : -1);
-    processor.sendChangeMessage();
+    processor.setTonePlay (tone);
     panel->selectTone (tone);
 }
 

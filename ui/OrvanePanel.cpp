@@ -31,7 +31,7 @@ juce::Rectangle<int> lcdBounds (int x, int y, int columns, int rows, float pitch
 
 OrvanePanel::OrvanePanel (OrvanePlayerProcessor& owner)
     : processor (owner),
-      keyboard (owner.keyboardState),
+      keyboard (owner.getKeyboardState()),
       zoneStrip (*this, keyboard),
       library (owner, panelTexture),
       updateChecker (orvane::UpdateChecker::getShared()),
@@ -87,7 +87,7 @@ OrvanePanel::OrvanePanel (OrvanePlayerProcessor& owner)
     addAndMakeVisible (voicesKnob);
     addAndMakeVisible (characterKnob);
 
-    auto& tree = processor.parameters;
+    auto& tree = processor.getParameterTree();
     characterAttachment = std::make_unique<SliderAttachment> (tree, ids::character, characterKnob.slider);
     characterKnob.slider.setTextValueSuffix (" %");
     characterKnob.slider.setTooltip (
@@ -223,7 +223,13 @@ void OrvanePanel::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void OrvanePanel::syncFromProcessor()
 {
-    const auto memory = processor.getMemory();
+    shown = processor.takeSnapshot();
+    syncShown();
+}
+
+void OrvanePanel::syncShown()
+{
+    const auto& memory = shown.memory;
     const auto* previousMemory = lastMemory;
     const auto previousPatch = displayedPatch;
     const auto previousMulti = multiMode;
@@ -232,19 +238,19 @@ void OrvanePanel::syncFromProcessor()
     lastMemory = memory.get();
     multiMode = processor.isMultiMode();
     displayedPatch = processor.getDisplayedPatch();
-    selectedPartSeen = processor.selectedPart;
+    selectedPartSeen = processor.getSelectedPart();
     programSeen = processor.getCurrentPatch();
 
-    if (const auto status = processor.getStatus(); status != statusSeen)
+    if (shown.status != statusSeen)
     {
-        statusSeen = status;
+        statusSeen = shown.status;
         statusCoverLeft = statusSeen.isEmpty() ? 0 : statusCoverTicks;
     }
     else if (displayedPatch != previousPatch || programSeen != previousProgram || multiMode != previousMulti
              || selectedPartSeen != previousPart)
         statusCoverLeft = 0;
 
-    const auto tonePlay = processor.tonePlayIndex.load();
+    const auto tonePlay = processor.getTonePlay();
 
     if (! multiMode && tonePlay >= 0)
         displayedTone = memory != nullptr ? tonePlay : -1;
@@ -294,7 +300,7 @@ void OrvanePanel::syncFromProcessor()
 
 bool OrvanePanel::statusCoversDetails() const
 {
-    return statusCoverLeft > 0 && processor.getStatus().isNotEmpty();
+    return statusCoverLeft > 0 && shown.status.isNotEmpty();
 }
 
 void OrvanePanel::coverWithStatus()
@@ -320,13 +326,14 @@ void OrvanePanel::timerCallback()
     if (updatePlate.isVisible() != updateAvailable)
         updatePlate.setVisible (updateAvailable);
 
-    if (processor.getDisplayedPatch() != displayedPatch || processor.getMemory().get() != lastMemory
+    shown = processor.takeSnapshot();
+    if (processor.getDisplayedPatch() != displayedPatch || shown.memory.get() != lastMemory
         || processor.isMultiMode() != multiMode)
-        syncFromProcessor();
+        syncShown();
     else if (statusCoverLeft > 0 && --statusCoverLeft == 0)
         mainLcd.refresh();
 
-    auto& engine = processor.mainEngine;
+    const auto& engine = processor.getEngineStatus();
     bool flashChanged = false;
     for (int i = 0; i < OrvanePlayerProcessor::numParts; ++i)
     {
@@ -351,8 +358,8 @@ void OrvanePanel::timerCallback()
         const auto part = engine.lastNote.part.load (std::memory_order_relaxed);
         const auto multi = processor.isMultiMode();
 
-        if (tone >= 0 && tone != displayedTone && (multi || processor.tonePlayIndex.load() < 0)
-            && (! multi || part == processor.selectedPart))
+        if (tone >= 0 && tone != displayedTone && (multi || processor.getTonePlay() < 0)
+            && (! multi || part == processor.getSelectedPart()))
             selectTone (tone);
     }
 

@@ -53,8 +53,8 @@ public:
 
     void timerCallback() override;
 
-    /** Re-reads the processor: displayed patch and tone, list scrolling, the
-        keyboard's channel, then refreshControls. */
+    /** Takes a snapshot of the processor and re-reads the rest: displayed patch
+        and tone, list scrolling, the keyboard's channel, then refreshControls. */
     void syncFromProcessor();
 
     /** Toggle and enable states from the processor; refreshes the screens. */
@@ -84,6 +84,8 @@ public:
     static void showInformationBox (const juce::String& title, const juce::String& text);
 
     OrvanePlayerProcessor& processor;
+    // Every screen renders from this, taken once per change message and timer tick.
+    OrvanePlayerProcessor::Snapshot shown;
     juce::Image panelTexture; // design scale 2; the library paints with it by reference
 
     ui::Keycap singleKey { "SINGLE", true };
@@ -148,5 +150,8 @@ public:
     int shownPolyphony = -1;
 
 private:
+    /** syncFromProcessor on the snapshot already taken. */
+    void syncShown();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvanePanel)
 };

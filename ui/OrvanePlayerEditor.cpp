@@ -21,7 +21,7 @@ OrvanePlayerEditor::OrvanePlayerEditor (OrvanePlayerProcessor& owner)
 {
     // Read before setResizeLimits: it resizes the empty editor to the minimum,
     // and resized() would overwrite the stored scale.
-    chosenScale = juce::jlimit (minScale, maxScale, playerProcessor.editorScale);
+    chosenScale = juce::jlimit (minScale, maxScale, playerProcessor.getEditorScale());
     chosenSizePending = chosenScale > 1.0f && hostKeepsTheOpeningSizeAsSmallest();
     const auto openingScale = chosenSizePending ? 1.0f : chosenScale;
 
@@ -32,7 +32,7 @@ OrvanePlayerEditor::OrvanePlayerEditor (OrvanePlayerProcessor& owner)
     setSize (juce::roundToInt (OrvanePanel::designWidth * openingScale),
              juce::roundToInt (OrvanePanel::designHeight * openingScale));
     if (chosenSizePending)
-        playerProcessor.editorScale = chosenScale; // clamped, and kept until the host is asked for it
+        playerProcessor.setEditorScale (chosenScale); // clamped, and kept until the host is asked for it
     addComponentListener (this);
 }
 
@@ -59,7 +59,7 @@ void OrvanePlayerEditor::resized()
     panel.setTransform (juce::AffineTransform::scale (scale));
     // Until the host has been asked for the chosen size, that size is the one to keep.
     if (! chosenSizePending)
-        playerProcessor.editorScale = scale;
+        playerProcessor.setEditorScale (scale);
 }
 
 void OrvanePlayerEditor::parentHierarchyChanged()

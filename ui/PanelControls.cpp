@@ -75,7 +75,7 @@ void OrvanePanel::setPlayMode (int mode)
 
 void OrvanePanel::setToggleParameter (const juce::String& parameterId, bool on)
 {
-    if (auto* parameter = processor.parameters.getParameter (parameterId))
+    if (auto* parameter = processor.getParameterTree().getParameter (parameterId))
         parameter->setValueNotifyingHost (on ? 1.0f : 0.0f);
 
     refreshControls();
@@ -83,7 +83,7 @@ void OrvanePanel::setToggleParameter (const juce::String& parameterId, bool on)
 
 void OrvanePanel::setChoiceParameter (const juce::String& parameterId, int index)
 {
-    if (auto* parameter = processor.parameters.getParameter (parameterId))
+    if (auto* parameter = processor.getParameterTree().getParameter (parameterId))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (index)));
 
     refreshControls();
@@ -91,7 +91,7 @@ void OrvanePanel::setChoiceParameter (const juce::String& parameterId, int index
 
 juce::PopupMenu OrvanePanel::makeVoiceModeMenu()
 {
-    const auto* parameter = processor.parameters.getParameter (ids::voicemode);
+    const auto* parameter = processor.getParameterTree().getParameter (ids::voicemode);
     const auto current = juce::roundToInt (
         parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue())));
 
@@ -111,7 +111,7 @@ void OrvanePanel::voiceModeChosen (int result)
 {
     if (result > 0)
     {
-        auto* parameter = processor.parameters.getParameter (ids::voicemode);
+        auto* parameter = processor.getParameterTree().getParameter (ids::voicemode);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (result - 1)));
     }
 
@@ -133,7 +133,7 @@ void OrvanePanel::showVoiceModeMenu()
 void OrvanePanel::selectPatch (int patch)
 {
     if (processor.isMultiMode())
-        processor.setPartPatch (processor.selectedPart, patch);
+        processor.setPartPatch (processor.getSelectedPart(), patch);
     else
         processor.selectPatch (patch);
 }

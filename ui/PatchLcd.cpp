@@ -29,7 +29,7 @@ juce::String romMarker (const orvane::memory::SoundMemory& memory, const orvane:
 void PatchLcd::render (LcdCanvas& canvas)
 {
     const auto& processor = panel->processor;
-    const auto memory = processor.getMemory();
+    const auto& memory = panel->shown.memory;
     const auto displayed = processor.getDisplayedPatch();
 
     for (int j = 0; j < visibleRows; ++j)

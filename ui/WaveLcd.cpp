@@ -64,7 +64,7 @@ WaveLcd::WaveLcd (OrvanePanel& owner) : LcdScreen (width, 82, 2.0f), panel (&own
 
 void WaveLcd::render (LcdCanvas& canvas)
 {
-    const auto memory = panel->processor.getMemory();
+    const auto& memory = panel->shown.memory;
     const auto t = panel->displayedTone;
     const auto* tone = memory != nullptr ? memory->getTone (t) : nullptr;
 

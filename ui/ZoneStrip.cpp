@@ -71,12 +71,12 @@ void ZoneStrip::paint (juce::Graphics& g)
     g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), 2.0f, 1.0f);
 
     const auto& processor = panel->processor;
-    const auto memory = processor.getMemory(); // held while painting: a restore may replace it meanwhile
+    const auto& memory = panel->shown.memory;
     const auto* patch = displayedPatch (processor, memory.get());
     if (memory == nullptr || patch == nullptr)
         return;
 
-    const auto tonePlay = processor.tonePlayIndex.load();
+    const auto tonePlay = processor.getTonePlay();
     const auto playsOneTone = ! processor.isMultiMode() && tonePlay >= 0;
     const auto toStrip = static_cast<float> (keyboard->getX() - getX());
 

@@ -270,13 +270,13 @@ TEST (Engine, PublishesWhatEachVoicePlays)
     rig.engine->settings.patch = 2;
     rig.render (512, EngineRig::notes ({ { noteOn (60), 0 } }));
 
-    EXPECT_EQ (rig.engine->voiceDisplay[0].tone.load(), 2);
-    EXPECT_EQ (rig.engine->voiceDisplay[1].tone.load(), -1);
+    EXPECT_EQ (rig.engine->status.voiceDisplay[0].tone.load(), 2);
+    EXPECT_EQ (rig.engine->status.voiceDisplay[1].tone.load(), -1);
     // A 30 kHz tone at its root key advances 30000 / 44100 samples per output sample.
-    EXPECT_NEAR (rig.engine->voiceDisplay[0].position.load(), 512.0 * 30000.0 / 44100.0, 0.01);
+    EXPECT_NEAR (rig.engine->status.voiceDisplay[0].position.load(), 512.0 * 30000.0 / 44100.0, 0.01);
 
     rig.engine->setMemory (rig.memory.get());
-    EXPECT_EQ (rig.engine->voiceDisplay[0].tone.load(), -1);
+    EXPECT_EQ (rig.engine->status.voiceDisplay[0].tone.load(), -1);
     EXPECT_FALSE (rig.engine->getVoice (0).active);
 }
 

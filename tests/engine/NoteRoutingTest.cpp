@@ -154,7 +154,7 @@ TEST (VoiceAllocation, FixedVoiceModeQuotasInMultiMode)
 
     // Part C has a quota of 0: routed, but never sounds.
     rig.render (16, noteOns ({ 60 }, 100, 3));
-    EXPECT_EQ (engine.partActivity[2].load(), 1);
+    EXPECT_EQ (engine.status.partActivity[2].load(), 1);
     EXPECT_EQ (countActive (engine, 2), 0);
 }
 
@@ -214,7 +214,7 @@ TEST (NoteRouting, KeyAndToneLookup)
         EngineRig rig (memory);
         auto& engine = *rig.engine;
         engine.settings.tonePlay = c.tonePlay;
-        const int counterBefore = engine.lastNote.counter.load();
+        const int counterBefore = engine.status.lastNote.counter.load();
 
         rig.render (32, noteOns ({ c.note }));
 
@@ -222,15 +222,15 @@ TEST (NoteRouting, KeyAndToneLookup)
         EXPECT_EQ (slot < 0 ? -1 : engine.getVoice (slot).toneIndex, c.voiceTone) << c.name;
         if (c.lastNoteTone == unchanged)
         {
-            EXPECT_EQ (engine.lastNote.counter.load(), counterBefore) << c.name;
+            EXPECT_EQ (engine.status.lastNote.counter.load(), counterBefore) << c.name;
         }
         else
         {
-            EXPECT_EQ (engine.lastNote.counter.load(), counterBefore + 1) << c.name;
-            EXPECT_EQ (engine.lastNote.tone.load(), c.lastNoteTone) << c.name;
-            EXPECT_EQ (engine.lastNote.part.load(), 0) << c.name;
+            EXPECT_EQ (engine.status.lastNote.counter.load(), counterBefore + 1) << c.name;
+            EXPECT_EQ (engine.status.lastNote.tone.load(), c.lastNoteTone) << c.name;
+            EXPECT_EQ (engine.status.lastNote.part.load(), 0) << c.name;
         }
-        EXPECT_EQ (engine.partActivity[0].load(), c.activity) << c.name;
+        EXPECT_EQ (engine.status.partActivity[0].load(), c.activity) << c.name;
     }
 }
 
@@ -285,7 +285,7 @@ TEST (NoteRouting, StructuresChooseTonesAndLevels)
             EXPECT_NEAR (v.amplitude, c.voices[i].amplitude, 1e-6) << c.name;
             EXPECT_NEAR (v.pitchOffset, c.voices[i].pitchOffset, 1e-9) << c.name;
         }
-        EXPECT_EQ (engine.partActivity[0].load(), 1) << c.name;
+        EXPECT_EQ (engine.status.partActivity[0].load(), 1) << c.name;
     }
 }
 
@@ -316,9 +316,9 @@ TEST (NoteRouting, MultiModePlaysEveryAudiblePartOnTheChannel)
 
     const int expectedActivity[8] = { 0, 1, 0, 0, 1, 0, 0, 0 };
     for (int k = 0; k < 8; ++k)
-        EXPECT_EQ (engine.partActivity[k].load(), expectedActivity[k]) << "part " << k;
-    EXPECT_EQ (engine.lastNote.tone.load(), 1);
-    EXPECT_EQ (engine.lastNote.part.load(), 4);
+        EXPECT_EQ (engine.status.partActivity[k].load(), expectedActivity[k]) << "part " << k;
+    EXPECT_EQ (engine.status.lastNote.tone.load(), 1);
+    EXPECT_EQ (engine.status.lastNote.part.load(), 4);
 }
 
 TEST (NoteRouting, RetriggerFadesThePreviousVoiceOfTheKeyOnItsPart)

@@ -215,7 +215,7 @@ TEST_F (LibraryBrowser, FolderListsVisibleSubFoldersThenImagesSortedWithTagsAndF
     EXPECT_EQ (header(), strings ({ "DISKS", "FOLDER  11 DISK IMAGES" }));
     EXPECT_EQ (overlay->browserList.selectedRow, -1);
     EXPECT_EQ (overlay->browserList.scrollTop, 0);
-    EXPECT_EQ (overlay->processor.libraryFolder, disks.getFullPathName());
+    EXPECT_EQ (overlay->processor.getLibraryFolder(), disks.getFullPathName());
     EXPECT_EQ (overlay->settings->getLastFolder(), disks);
 
     // One favourite lookup for the whole folder, and the mark counts characters, not bytes.
@@ -521,7 +521,7 @@ TEST_F (LibraryBrowser, ShowingEntersTheLastFolderAndReopensTheLastImageOnlyFrom
     EXPECT_EQ (overlay->openedImage->path, image.getFullPathName());
     EXPECT_EQ (overlay->browserList.selectedRow, 4);
     EXPECT_EQ (overlay->diskName, "KIT 2");
-    EXPECT_TRUE (overlay->processor.auditionActive) << "the lit AUDITION LED plays the reopened disk";
+    EXPECT_TRUE (overlay->processor.isAuditioning()) << "the lit AUDITION LED plays the reopened disk";
     EXPECT_EQ (settings.getLastImage(), image);
 
     // Shown again from the drive list: the last folder again; the image was closed by leaving.

@@ -241,13 +241,13 @@ TEST (LibraryPanel, EscapeClosesAndStopsTheAuditionOnlyWithoutModifiers)
         processor.startAudition (diskFrom (12), 0, -1);
         EXPECT_FALSE (overlay.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, modifier, 0))) << modifier;
         EXPECT_TRUE (overlay.isVisible());
-        EXPECT_TRUE (processor.auditionActive);
+        EXPECT_TRUE (processor.isAuditioning());
     }
 
     EXPECT_FALSE (overlay.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_TRUE (overlay.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (overlay.isVisible());
-    EXPECT_FALSE (processor.auditionActive);
+    EXPECT_FALSE (processor.isAuditioning());
 }
 
 TEST (LibraryPanel, OneDraggedFileRaisesInterestTwoDoNot)
@@ -379,7 +379,7 @@ TEST (LibraryPanel, DestroyingTheOverlayStopsAnAuditionSoTheMemoryPlaysAgain)
     EXPECT_EQ (h.noteBlock (60), 0.0f);
 
     overlay = nullptr;
-    EXPECT_FALSE (h.processor.auditionActive);
+    EXPECT_FALSE (h.processor.isAuditioning());
     EXPECT_GT (h.noteBlock (60), 0.01f);
 }
 

@@ -299,7 +299,8 @@ TEST (LibraryPanes, PatchAndToneResetBothPanesAndPickTheFirstFreeMemorySlot)
         EXPECT_EQ (lib.memoryList.scrollTop, press.memoryScroll) << "scrolled into view";
         EXPECT_EQ (lib.toneKey.getToggleState(), lib.showTones);
         EXPECT_EQ (lib.patchKey.getToggleState(), ! lib.showTones);
-        EXPECT_EQ (r.processor.auditionTone.load(), lib.showTones ? 0 : -1) << "the audition follows the view";
+        EXPECT_EQ (orvane::test::ProcessorInternals::auditionTone (r.processor), lib.showTones ? 0 : -1)
+            << "the audition follows the view";
     }
 
     r.rig.install (filledMemory (32));
@@ -316,28 +317,29 @@ TEST (LibraryPanes, AuditionFollowsTheDiskSelection)
     auto& p = r.processor;
 
     r.showDisk (paneDisk());
-    EXPECT_TRUE (p.auditionActive.load()) << "AUDITION starts on: showing a disk auditions its first patch";
-    EXPECT_EQ (p.auditionPatch.load(), 0);
-    EXPECT_EQ (p.auditionTone.load(), -1);
-    const auto* decoded = p.auditionMemory.get();
+    EXPECT_TRUE (p.isAuditioning()) << "AUDITION starts on: showing a disk auditions its first patch";
+    EXPECT_EQ (orvane::test::ProcessorInternals::auditionPatch (p), 0);
+    EXPECT_EQ (orvane::test::ProcessorInternals::auditionTone (p), -1);
+    const auto* decoded = orvane::test::ProcessorInternals::auditionMemory (p);
 
     lib.setShowTones (true);
     r.selectDiskRow (20);
-    EXPECT_EQ (p.auditionPatch.load(), 0);
-    EXPECT_EQ (p.auditionTone.load(), 20);
+    EXPECT_EQ (orvane::test::ProcessorInternals::auditionPatch (p), 0);
+    EXPECT_EQ (orvane::test::ProcessorInternals::auditionTone (p), 20);
 
     lib.setShowTones (false);
     r.selectDiskRow (15);
-    EXPECT_EQ (p.auditionPatch.load(), 15);
-    EXPECT_EQ (p.auditionTone.load(), -1);
-    EXPECT_EQ (p.auditionMemory.get(), decoded) << "rows of one disk share one decoded memory";
+    EXPECT_EQ (orvane::test::ProcessorInternals::auditionPatch (p), 15);
+    EXPECT_EQ (orvane::test::ProcessorInternals::auditionTone (p), -1);
+    EXPECT_EQ (orvane::test::ProcessorInternals::auditionMemory (p), decoded)
+        << "rows of one disk share one decoded memory";
 
     r.showDisk (paneDisk (64.0), "OTHER.OUT");
-    EXPECT_NE (p.auditionMemory.get(), decoded) << "a new disk is decoded";
-    decoded = p.auditionMemory.get();
+    EXPECT_NE (orvane::test::ProcessorInternals::auditionMemory (p), decoded) << "a new disk is decoded";
+    decoded = orvane::test::ProcessorInternals::auditionMemory (p);
     r.selectDiskRow (3);
-    EXPECT_EQ (p.auditionMemory.get(), decoded);
-    EXPECT_EQ (p.auditionPatch.load(), 3);
+    EXPECT_EQ (orvane::test::ProcessorInternals::auditionMemory (p), decoded);
+    EXPECT_EQ (orvane::test::ProcessorInternals::auditionPatch (p), 3);
 }
 
 TEST (LibraryPanes, AuditionStops)
@@ -391,20 +393,20 @@ TEST (LibraryPanes, AuditionStops)
     {
         PanesRig r;
         r.showDisk (paneDisk());
-        ASSERT_TRUE (r.processor.auditionActive.load()) << c.what;
+        ASSERT_TRUE (r.processor.isAuditioning()) << c.what;
         c.stop (r);
-        EXPECT_FALSE (r.processor.auditionActive.load()) << c.what;
+        EXPECT_FALSE (r.processor.isAuditioning()) << c.what;
         if (c.restart)
         {
             c.restart (r);
-            EXPECT_TRUE (r.processor.auditionActive.load()) << c.what;
+            EXPECT_TRUE (r.processor.isAuditioning()) << c.what;
         }
     }
 
     PanesRig r;
     r.library.auditionKey.onClick();
     r.showDisk (paneDisk());
-    EXPECT_FALSE (r.processor.auditionActive.load()) << "a disk shown with AUDITION off";
+    EXPECT_FALSE (r.processor.isAuditioning()) << "a disk shown with AUDITION off";
     EXPECT_FALSE (r.library.auditionKey.getToggleState());
 }
 
@@ -418,24 +420,24 @@ TEST (LibraryPanes, ShowingTheLibraryAuditionsTheDiskItShows)
     // Decoded while hidden, as the first showing reopens the last image.
     lib.setVisible (false);
     r.showDisk (paneDisk());
-    ASSERT_FALSE (p.auditionActive.load());
+    ASSERT_FALSE (p.isAuditioning());
 
     for (const char* when : { "first showing", "showing again after CLOSE" })
     {
         lib.showLibrary();
-        EXPECT_TRUE (p.auditionActive.load()) << when;
-        EXPECT_EQ (p.auditionPatch.load(), 0) << when;
+        EXPECT_TRUE (p.isAuditioning()) << when;
+        EXPECT_EQ (orvane::test::ProcessorInternals::auditionPatch (p), 0) << when;
         PanelRig::rendersAfterPaint (lib.statusLcd);
         EXPECT_EQ (LcdTextReader (lib.statusLcd.getCanvas()).readRow (2, 11), auditionHint) << when;
         lib.closeKey.onClick();
-        ASSERT_FALSE (p.auditionActive.load()) << when;
+        ASSERT_FALSE (p.isAuditioning()) << when;
     }
 
     lib.showLibrary();
     lib.auditionKey.onClick();
     lib.closeLibrary();
     lib.showLibrary();
-    EXPECT_FALSE (p.auditionActive.load()) << "AUDITION switched off stays off";
+    EXPECT_FALSE (p.isAuditioning()) << "AUDITION switched off stays off";
     EXPECT_FALSE (lib.auditionKey.getToggleState());
 }
 
@@ -491,13 +493,13 @@ void playOnMainEngine (OrvanePlayerProcessor& p)
         outputs[c] = scratch.getWritePointer (c);
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-    p.mainEngine.render (outputs, midi, 64);
+    orvane::test::ProcessorInternals::mainEngine (p).render (outputs, midi, 64);
 }
 
 bool mainEngineSounds (OrvanePlayerProcessor& p)
 {
     for (int v = 0; v < orvane::Engine::numVoices; ++v)
-        if (p.mainEngine.getVoice (v).active)
+        if (orvane::test::ProcessorInternals::mainEngine (p).getVoice (v).active)
             return true;
     return false;
 }
@@ -600,17 +602,17 @@ TEST (LibraryPanes, ASearchHitSwitchesTheViewOnlyForItsOwnDisk)
     EXPECT_FALSE (lib.showTones) << "a patch hit switches to the patch view";
     EXPECT_EQ (lib.diskList.selectedRow, 3);
     EXPECT_EQ (lib.diskList.rowText (3), "P04 LONGPATCHNA  1  2.5");
-    EXPECT_EQ (p.auditionPatch.load(), 3);
-    EXPECT_EQ (p.auditionTone.load(), -1);
-    const auto* hitMemory = p.auditionMemory.get();
+    EXPECT_EQ (orvane::test::ProcessorInternals::auditionPatch (p), 3);
+    EXPECT_EQ (orvane::test::ProcessorInternals::auditionTone (p), -1);
+    const auto* hitMemory = orvane::test::ProcessorInternals::auditionMemory (p);
 
     r.selectBrowserRow (1);
     EXPECT_TRUE (lib.statusMessage.startsWith ("FILE NOT FOUND: GONE.OUT"));
     EXPECT_EQ (lib.diskName, "HIT.OUT");
     EXPECT_FALSE (lib.showTones) << "the old disk's view stays";
     EXPECT_EQ (lib.diskList.selectedRow, 3);
-    EXPECT_EQ (p.auditionPatch.load(), 3);
-    EXPECT_EQ (p.auditionTone.load(), -1);
-    EXPECT_EQ (p.auditionMemory.get(), hitMemory);
+    EXPECT_EQ (orvane::test::ProcessorInternals::auditionPatch (p), 3);
+    EXPECT_EQ (orvane::test::ProcessorInternals::auditionTone (p), -1);
+    EXPECT_EQ (orvane::test::ProcessorInternals::auditionMemory (p), hitMemory);
 }
 } // namespace

@@ -194,7 +194,7 @@ TEST (AnalogueCharacter, PrepareToPlayZeroesTheProcessorsStates)
     ASSERT_GT (host.noteBlock (60), 0.0f);
 
     // With the voices gone the stage still rings and hisses from what it holds...
-    host.processor.mainEngine.reset();
+    orvane::test::ProcessorInternals::mainEngine (host.processor).reset();
     ASSERT_GT (host.block(), 0.0f);
 
     // ...until prepareToPlay starts it from zero: silence in, exact silence out.

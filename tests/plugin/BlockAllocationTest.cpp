@@ -87,7 +87,7 @@ protected:
         b.patch (0).name ("ONE").mapA (0);
         ASSERT_TRUE (h.processor.installImage (b.build(), "TEST", {}));
         h.block();
-        notesBefore = h.processor.mainEngine.lastNote.counter.load();
+        notesBefore = h.processor.getEngineStatus().lastNote.counter.load();
     }
 
     /** Renders one block of the given events; returns the allocations and frees made meanwhile. */
@@ -100,7 +100,7 @@ protected:
         return heapCalls.load();
     }
 
-    int notesPlayed() const { return h.processor.mainEngine.lastNote.counter.load() - notesBefore; }
+    int notesPlayed() const { return h.processor.getEngineStatus().lastNote.counter.load() - notesBefore; }
 
     ProcessorHarness h;
     int notesBefore = 0;
@@ -115,11 +115,11 @@ TEST_F (BlockAllocation, BlockWithALongSysExAllocatesNothing)
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 3);
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
     midi.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 20);
-    h.processor.keyboardState.noteOn (1, 67, 0.8f); // the on-screen keyboard, since the last block
+    h.processor.getKeyboardState().noteOn (1, 67, 0.8f); // the on-screen keyboard, since the last block
 
     EXPECT_EQ (heapCallsWhileRendering (midi), 0);
     EXPECT_EQ (notesPlayed(), 2) << "the host's note and the keyboard's";
-    EXPECT_TRUE (h.processor.keyboardState.isNoteOn (1, 60)) << "the keyboard shows the host's notes";
+    EXPECT_TRUE (h.processor.getKeyboardState().isNoteOn (1, 60)) << "the keyboard shows the host's notes";
 }
 
 TEST_F (BlockAllocation, KeyboardNotesJoinAFullHostBufferWithoutAllocating)
@@ -130,8 +130,8 @@ TEST_F (BlockAllocation, KeyboardNotesJoinAFullHostBufferWithoutAllocating)
     for (int i = 0; i < 100; ++i)
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, i), 5);
     midi.data.minimiseStorageOverheads();
-    h.processor.keyboardState.noteOn (1, 67, 0.8f);
-    h.processor.keyboardState.noteOn (1, 72, 0.8f);
+    h.processor.getKeyboardState().noteOn (1, 67, 0.8f);
+    h.processor.getKeyboardState().noteOn (1, 72, 0.8f);
 
     EXPECT_EQ (heapCallsWhileRendering (midi), 0);
     EXPECT_EQ (notesPlayed(), 3) << "the host's note and the keyboard's two";
@@ -147,7 +147,7 @@ TEST_F (BlockAllocation, BlocksThatFindTheEngineBusyKeepTheirEventsWithoutAlloca
     next.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
 
     {
-        const juce::SpinLock::ScopedLockType lock (h.processor.engineLock);
+        const juce::SpinLock::ScopedLockType lock (orvane::test::ProcessorInternals::engineLock (h.processor));
         EXPECT_EQ (heapCallsWhileRendering (busy), 0);
         EXPECT_EQ (notesPlayed(), 0);
     }

@@ -115,7 +115,7 @@ TEST (BusyEngine, EventsOfABusyBlockAreHeardInTheNextBlock)
         ASSERT_TRUE (h.processor.installImage (busyEngineDisk(), "BUSY", {}));
         h.block (atStart (c.played));
         {
-            const juce::SpinLock::ScopedLockType lock (h.processor.engineLock);
+            const juce::SpinLock::ScopedLockType lock (orvane::test::ProcessorInternals::engineLock (h.processor));
             for (const auto& busy : c.busy)
                 EXPECT_EQ (h.block (atStart (busy)), 0.0f) << "a busy block is silent";
         }
@@ -143,7 +143,7 @@ TEST (BusyEngine, BeyondTheReserveNoteOnsGiveWay)
     {
         auto midi = silentNotes (orvane::DeferredMidi::capacity - 1);
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 1);
-        const juce::SpinLock::ScopedLockType lock (h.processor.engineLock);
+        const juce::SpinLock::ScopedLockType lock (orvane::test::ProcessorInternals::engineLock (h.processor));
         h.block (midi);
     }
     letTailsEnd (h);
@@ -153,7 +153,7 @@ TEST (BusyEngine, BeyondTheReserveNoteOnsGiveWay)
     {
         auto midi = silentNotes (orvane::DeferredMidi::capacity);
         midi.addEvent (juce::MidiMessage::noteOff (1, 60), 1);
-        const juce::SpinLock::ScopedLockType lock (h.processor.engineLock);
+        const juce::SpinLock::ScopedLockType lock (orvane::test::ProcessorInternals::engineLock (h.processor));
         h.block (midi);
     }
     letTailsEnd (h);

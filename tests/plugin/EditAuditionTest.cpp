@@ -51,15 +51,15 @@ TEST (MemoryEdit, EditsLeaveThePartsAndThePatchAlone)
     h.processor.setPartPatch (3, 11);
     h.processor.setSelectedPart (3);
     h.processor.selectPatch (6);
-    h.processor.tonePlayIndex = 2;
+    h.processor.setTonePlay (2);
 
     h.processor.applyMemoryEdit (renameMemo, {}, false);
     EXPECT_EQ (h.processor.getMemoryName(), "DISK");
     EXPECT_EQ (h.processor.getMemoryPath(), "/d/disk.out");
     EXPECT_EQ (h.processor.getPart (3).patch, 11);
-    EXPECT_EQ (h.processor.selectedPart, 3);
+    EXPECT_EQ (h.processor.getSelectedPart(), 3);
     EXPECT_EQ (h.processor.getCurrentPatch(), 6);
-    EXPECT_EQ (h.processor.tonePlayIndex.load(), 2);
+    EXPECT_EQ (h.processor.getTonePlay(), 2);
 }
 
 TEST (MemoryEdit, FailedOperationsAreInstalledWhenTheyStillDecode)
@@ -94,25 +94,25 @@ TEST (Audition, SameBytesDecodeOnceAndBadBytesAreIgnored)
     ProcessorHarness h;
     const auto disk = sineDisk (32);
     h.processor.startAudition (disk, 20, -1);
-    ASSERT_NE (h.processor.auditionMemory, nullptr);
-    const auto* decoded = h.processor.auditionMemory.get();
-    EXPECT_EQ (h.processor.auditionPatch.load(), 15);
-    EXPECT_TRUE (h.processor.auditionActive.load());
+    ASSERT_NE (orvane::test::ProcessorInternals::auditionMemory (h.processor), nullptr);
+    const auto* decoded = orvane::test::ProcessorInternals::auditionMemory (h.processor);
+    EXPECT_EQ (orvane::test::ProcessorInternals::auditionPatch (h.processor), 15);
+    EXPECT_TRUE (h.processor.isAuditioning());
 
     h.processor.startAudition (disk, 3, 7);
-    EXPECT_EQ (h.processor.auditionMemory.get(), decoded);
-    EXPECT_EQ (h.processor.auditionPatch.load(), 3);
-    EXPECT_EQ (h.processor.auditionTone.load(), 7);
+    EXPECT_EQ (orvane::test::ProcessorInternals::auditionMemory (h.processor), decoded);
+    EXPECT_EQ (orvane::test::ProcessorInternals::auditionPatch (h.processor), 3);
+    EXPECT_EQ (orvane::test::ProcessorInternals::auditionTone (h.processor), 7);
 
     MemoryImageBuilder empty;
     h.processor.startAudition (empty.build(), 0, -1);
     h.processor.startAudition (std::vector<uint8_t> (10), 0, -1);
-    EXPECT_EQ (h.processor.auditionMemory.get(), decoded);
-    EXPECT_EQ (h.processor.auditionPatch.load(), 3);
+    EXPECT_EQ (orvane::test::ProcessorInternals::auditionMemory (h.processor), decoded);
+    EXPECT_EQ (orvane::test::ProcessorInternals::auditionPatch (h.processor), 3);
 
     EXPECT_TRUE (h.processor.stopAudition());
     EXPECT_FALSE (h.processor.stopAudition());
-    EXPECT_EQ (h.processor.auditionMemory.get(), decoded) << "kept for the next audition";
+    EXPECT_EQ (orvane::test::ProcessorInternals::auditionMemory (h.processor), decoded) << "kept for the next audition";
 }
 
 TEST (Audition, PlaysTheAuditionedDiskAndNeverTheMainMemory)
@@ -139,15 +139,16 @@ TEST (Audition, StartingSilencesTheMainEngineAndStoppingTheAudition)
     EXPECT_GT (h.noteBlock (60), 0.01f);
 
     h.processor.startAudition (sineDisk (32), 0, -1);
-    for (int v = 0; v < orvane::Engine::numVoices; ++v)
-        EXPECT_FALSE (h.processor.mainEngine.getVoice (v).active);
     EXPECT_EQ (h.block(), 0.0f);
+    h.processor.stopAudition();
+    EXPECT_EQ (h.block(), 0.0f) << "the memory's note stopped when the audition started";
 
+    h.processor.startAudition (sineDisk (32), 0, -1);
     EXPECT_GT (h.noteBlock (60), 0.01f);
     h.processor.stopAudition();
-    for (int v = 0; v < orvane::Engine::numVoices; ++v)
-        EXPECT_FALSE (h.processor.auditionEngine.getVoice (v).active);
     EXPECT_EQ (h.block(), 0.0f);
+    h.processor.startAudition (sineDisk (32), 0, -1);
+    EXPECT_EQ (h.block(), 0.0f) << "the audition's note stopped when it stopped";
 }
 
 TEST (Audition, ProgramChangesDuringAnAuditionAreNotFedBack)
@@ -158,7 +159,8 @@ TEST (Audition, ProgramChangesDuringAnAuditionAreNotFedBack)
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::programChange (1, 5), 0);
     h.block (midi);
-    EXPECT_EQ (h.processor.programHandBack.pending(), -1);
+    h.processor.handleUpdateNowIfNeeded();
+    EXPECT_EQ (h.processor.getCurrentProgram(), 0);
     EXPECT_EQ (h.parameterValue ("patch"), 1.0f);
 }
 
@@ -177,7 +179,7 @@ TEST (DefaultBrowseFolder, FallsBackFromTheLibraryFolderToTheDiskFolder)
         p.installMemory (orvane::memory::SoundMemory::fromImage (orvane::memory::makeBlankImage(), error, true), "DISK",
                          path, true);
     };
-    p.libraryFolder = library.getFullPathName();
+    p.setLibraryFolder (library.getFullPathName());
     loadFrom (diskFolder.getChildFile ("disk.out").getFullPathName());
     EXPECT_EQ (p.getDefaultBrowseFolder(), library);
 
@@ -188,7 +190,7 @@ TEST (DefaultBrowseFolder, FallsBackFromTheLibraryFolderToTheDiskFolder)
     const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     EXPECT_EQ (p.getDefaultBrowseFolder(), documents.isDirectory() ? documents : juce::File());
 
-    p.libraryFolder = "relative/folder";
+    p.setLibraryFolder ("relative/folder");
     loadFrom ("not a path");
     EXPECT_EQ (p.getDefaultBrowseFolder(), documents.isDirectory() ? documents : juce::File());
 }

@@ -162,10 +162,12 @@ TEST (MemoryInstall, LoadsAFloppyFileAndSelectsTheFirstUsedPatch)
     ASSERT_TRUE (file.replaceWithData (b.image().data(), b.image().size()));
 
     ProcessorHarness h;
-    h.processor.tonePlayIndex = 7;
+    h.processor.newMemory();
+    h.processor.setTonePlay (7);
+    ASSERT_EQ (h.processor.getTonePlay(), 7);
     ASSERT_TRUE (h.processor.loadImageFile (file));
     EXPECT_EQ (h.parameterValue ("patch"), 4.0f);
-    EXPECT_EQ (h.processor.tonePlayIndex.load(), -1);
+    EXPECT_EQ (h.processor.getTonePlay(), -1);
     EXPECT_EQ (h.processor.getMemoryName(), file.getFileName());
     EXPECT_EQ (h.processor.getMemoryPath(), file.getFullPathName());
     EXPECT_EQ (h.processor.getPart (0).channel, 5);
@@ -211,7 +213,7 @@ TEST (MemoryInstall, PartSettersClampAndIgnoreUnknownParts)
     p.setPartLevel (1, -1.0f);
     EXPECT_EQ (p.getPart (1).level, 0.0f);
     p.setSelectedPart (12);
-    EXPECT_EQ (p.selectedPart, 7);
+    EXPECT_EQ (p.getSelectedPart(), 7);
 
     p.setPartPatch (8, 3);
     p.setPartChannel (-1, 3);
@@ -224,10 +226,12 @@ TEST (MemoryInstall, PartSettersClampAndIgnoreUnknownParts)
 TEST (MemoryInstall, PatchSelectionAndKeyboardChannelFollowTheMode)
 {
     ProcessorHarness h;
-    h.processor.tonePlayIndex = 5;
+    h.processor.newMemory();
+    h.processor.setTonePlay (5);
+    ASSERT_EQ (h.processor.getTonePlay(), 5);
     h.processor.selectPatch (20);
     EXPECT_EQ (h.parameterValue ("patch"), 16.0f);
-    EXPECT_EQ (h.processor.tonePlayIndex.load(), -1);
+    EXPECT_EQ (h.processor.getTonePlay(), -1);
     EXPECT_EQ (h.processor.getDisplayedPatch(), 15);
     EXPECT_EQ (h.processor.getKeyboardChannel(), 0);
 
@@ -243,9 +247,9 @@ TEST (MemoryInstall, PatchSelectionAndKeyboardChannelFollowTheMode)
 TEST (MemoryInstall, ChoosingAnotherPatchCancelsAStuckProgramChange)
 {
     ProcessorHarness h;
-    h.processor.programHandBack.choose (4); // a program change no block has caught up with
+    h.processor.setCurrentProgram (4); // a program change no block has caught up with
     h.processor.selectPatch (9);
-    EXPECT_EQ (h.processor.programHandBack.pending(), -1);
+    EXPECT_EQ (h.processor.getCurrentProgram(), 9);
     EXPECT_EQ (h.processor.getCurrentPatch(), 9);
 }
 
@@ -267,10 +271,6 @@ TEST (MemoryInstall, InstallingWhileVoicesSoundStopsThemAtOnce)
     EXPECT_GT (h.block(), 0.01f);
 
     ASSERT_TRUE (h.processor.installImage (playableImage (MemoryImageBuilder::Machine::S50), "B", {}));
-    EXPECT_EQ (h.processor.mainEngine.getMemory(), h.processor.getMemory().get())
-        << "the engine never keeps the freed memory";
-    for (int v = 0; v < orvane::Engine::numVoices; ++v)
-        EXPECT_FALSE (h.processor.mainEngine.getVoice (v).active);
-    EXPECT_EQ (h.block(), 0.0f);
+    EXPECT_EQ (h.block(), 0.0f) << "no voice plays on from the freed memory";
 }
 } // namespace

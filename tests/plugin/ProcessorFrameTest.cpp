@@ -35,7 +35,7 @@ TEST (ProcessorFrame, WritesTheParametersIntoTheEngineSettings)
         h.setParameter (c.id, c.value);
     h.block();
 
-    const auto& s = h.processor.mainEngine.settings;
+    const auto& s = orvane::test::ProcessorInternals::mainEngine (h.processor).settings;
     EXPECT_EQ (s.gain, 0.0f);
     EXPECT_EQ (s.routing, 2);
     EXPECT_EQ (s.polyphony, 16);
@@ -47,32 +47,29 @@ TEST (ProcessorFrame, WritesTheParametersIntoTheEngineSettings)
 
     h.setParameter ("volume", 0.0f);
     h.block();
-    EXPECT_FLOAT_EQ (h.processor.mainEngine.settings.gain, 1.0f);
+    EXPECT_FLOAT_EQ (orvane::test::ProcessorInternals::mainEngine (h.processor).settings.gain, 1.0f);
 }
 
 TEST (ProcessorFrame, MidiProgramChangeIsFedBackToThePatchParameter)
 {
     ProcessorHarness h;
-    ASSERT_TRUE (h.processor.installImage (threePatchImage(), "TEST", {}));
+    ASSERT_TRUE (h.processor.installImage (orvane::test::pitchedPatchDisk(), "TEST", {}));
     EXPECT_EQ (h.parameterValue ("patch"), 1.0f);
 
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::programChange (1, 2), 0);
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
     h.block (midi);
-
-    EXPECT_EQ (h.processor.mainEngine.settings.patch, 2);
-    EXPECT_EQ (h.processor.programHandBack.pending(), 2);
+    EXPECT_EQ (h.heardPatch(), 2);
     EXPECT_EQ (h.processor.getCurrentProgram(), 2);
+    EXPECT_EQ (h.parameterValue ("patch"), 1.0f) << "not handed back yet";
 
     h.processor.handleUpdateNowIfNeeded();
     EXPECT_EQ (h.parameterValue ("patch"), 3.0f);
-    EXPECT_EQ (h.processor.programHandBack.pending(), -1) << "the parameter shows the program";
+    EXPECT_EQ (h.heardPatch(), 2);
 
-    // The host moves the parameter before any block caught up with the program change.
+    // The host moves the parameter back: the handed-back program no longer waits to play.
     h.setParameter ("patch", 1.0f);
-    h.block();
-    EXPECT_EQ (h.processor.mainEngine.settings.patch, 0);
+    EXPECT_EQ (h.heardPatch(), 0);
     EXPECT_EQ (h.processor.getCurrentProgram(), 0);
 }
 
@@ -82,7 +79,7 @@ TEST (ProcessorFrame, BlockIsSilentWhileTheEngineLockIsHeld)
     ASSERT_TRUE (h.processor.installImage (threePatchImage(), "TEST", {}));
 
     {
-        const juce::SpinLock::ScopedLockType lock (h.processor.engineLock);
+        const juce::SpinLock::ScopedLockType lock (orvane::test::ProcessorInternals::engineLock (h.processor));
         EXPECT_EQ (h.noteBlock (60), 0.0f);
     }
     EXPECT_GT (h.block(), 0.01f) << "the locked block's note plays in the next";
@@ -102,19 +99,18 @@ TEST (ProcessorFrame, ProgramNamesCarryTheLoadedPatchNames)
 TEST (ProcessorFrame, HostProgramPlaysButLeavesThePatchParameter)
 {
     ProcessorHarness h;
-    ASSERT_TRUE (h.processor.installImage (threePatchImage(), "TEST", {}));
+    ASSERT_TRUE (h.processor.installImage (orvane::test::pitchedPatchDisk(), "TEST", {}));
 
     h.processor.setCurrentProgram (2);
     h.block();
     h.processor.handleUpdateNowIfNeeded();
-    EXPECT_EQ (h.processor.mainEngine.settings.patch, 2);
+    EXPECT_EQ (h.heardPatch(), 2);
     EXPECT_EQ (h.processor.getCurrentProgram(), 2);
     EXPECT_EQ (h.parameterValue ("patch"), 1.0f);
 
     // A later change of "patch" wins over the program.
     h.setParameter ("patch", 2.0f);
-    h.block();
-    EXPECT_EQ (h.processor.mainEngine.settings.patch, 1);
+    EXPECT_EQ (h.heardPatch(), 1);
     EXPECT_EQ (h.processor.getCurrentProgram(), 1);
 }
 

@@ -56,8 +56,8 @@ TEST (SavedState, RoundTripRestoresTheWholeInstance)
     a.processor.setPartPatch (5, 9);
     a.processor.setPartLevel (6, 0.25f);
     a.processor.setSelectedPart (6);
-    a.processor.libraryFolder = "/home/user/disks";
-    a.processor.editorScale = 1.5f;
+    a.processor.setLibraryFolder ("/home/user/disks");
+    a.processor.setEditorScale (1.5f);
     a.setParameter ("patch", 2.0f);
     a.setParameter ("volume", -6.5f);
     a.setParameter ("voicemode", 5.0f);
@@ -76,9 +76,9 @@ TEST (SavedState, RoundTripRestoresTheWholeInstance)
         EXPECT_EQ (b.processor.getPart (k).patch, a.processor.getPart (k).patch) << k;
         EXPECT_FLOAT_EQ (b.processor.getPart (k).level, a.processor.getPart (k).level) << k;
     }
-    EXPECT_EQ (b.processor.selectedPart, 6);
-    EXPECT_EQ (b.processor.libraryFolder, "/home/user/disks");
-    EXPECT_EQ (b.processor.editorScale, 1.5f);
+    EXPECT_EQ (b.processor.getSelectedPart(), 6);
+    EXPECT_EQ (b.processor.getLibraryFolder(), "/home/user/disks");
+    EXPECT_EQ (b.processor.getEditorScale(), 1.5f);
     EXPECT_EQ (b.parameterValue ("patch"), 2.0f);
     EXPECT_NEAR (b.parameterValue ("volume"), -6.5f, 1.0e-4f);
     EXPECT_EQ (b.parameterValue ("voicemode"), 5.0f);
@@ -154,7 +154,7 @@ TEST (SavedState, RejectedBlobsChangeNothingAndBroadcastNothing)
     for (int extra = 0; extra < 4; ++extra)
     {
         OrvanePlayerProcessor empty;
-        empty.libraryFolder = juce::String::repeatedString ("x", extra);
+        empty.setLibraryFolder (juce::String::repeatedString ("x", extra));
         auto brokenUtf8 = stateOf (empty);
         auto* text = static_cast<char*> (brokenUtf8.getData());
         const auto closing = juce::String (text + 8).lastIndexOf ("></OrvanePlayerState>");
@@ -189,10 +189,10 @@ TEST (SavedState, PartsAreClampedAndFilledInOrder)
     EXPECT_EQ (p.getPart (2).patch, 2);
     EXPECT_EQ (p.getPart (2).level, 1.0f);
     EXPECT_EQ (p.getPart (3).channel, 3) << "parts beyond the last element keep their values";
-    EXPECT_EQ (p.selectedPart, 7);
+    EXPECT_EQ (p.getSelectedPart(), 7);
 
     restore (p, blobOf ("<OrvanePlayerState><Parts selected=\"-1\"/></OrvanePlayerState>"));
-    EXPECT_EQ (p.selectedPart, 0);
+    EXPECT_EQ (p.getSelectedPart(), 0);
 }
 
 TEST (SavedState, HostileDiskDataKeepsTheCurrentMemory)
@@ -241,7 +241,7 @@ TEST (SavedState, HostileDiskDataKeepsTheCurrentMemory)
         EXPECT_EQ (h.processor.getMemory().get(), current);
         EXPECT_EQ (h.processor.getMemoryName(), "KEEP");
         EXPECT_FALSE (h.processor.isModified());
-        EXPECT_EQ (h.processor.selectedPart, 4) << "the other steps still run";
+        EXPECT_EQ (h.processor.getSelectedPart(), 4) << "the other steps still run";
     }
 }
 
@@ -284,13 +284,13 @@ TEST (SavedState, StateWithoutADiskKeepsTheLoadedMemory)
 TEST (SavedState, NonFiniteEditorScaleCountsAsAbsent)
 {
     OrvanePlayerProcessor p;
-    p.editorScale = 1.25f;
+    p.setEditorScale (1.25f);
     restore (p, blobOf ("<OrvanePlayerState editorScale=\"nan\"/>"));
-    EXPECT_EQ (p.editorScale, 1.25f);
+    EXPECT_EQ (p.getEditorScale(), 1.25f);
     restore (p, blobOf ("<OrvanePlayerState editorScale=\"inf\"/>"));
-    EXPECT_EQ (p.editorScale, 1.25f);
+    EXPECT_EQ (p.getEditorScale(), 1.25f);
     restore (p, blobOf ("<OrvanePlayerState editorScale=\"0.75\"/>"));
-    EXPECT_EQ (p.editorScale, 0.75f);
+    EXPECT_EQ (p.getEditorScale(), 0.75f);
 }
 
 TEST (SavedState, NonFiniteParameterValuesKeepTheCurrentValues)
@@ -397,7 +397,7 @@ TEST (SavedState, SavesAndRestoresThePatchThatPlays)
 {
     // A MIDI program change the "patch" parameter has not shown yet is what a save keeps.
     ProcessorHarness a;
-    ASSERT_TRUE (a.processor.installImage (playableImage(), "DISK", {}));
+    ASSERT_TRUE (a.processor.installImage (orvane::test::pitchedPatchDisk(), "DISK", {}));
     a.setParameter ("patch", 3.0f);
     juce::MidiBuffer programSeven;
     programSeven.addEvent (juce::MidiMessage::programChange (1, 7), 0);
@@ -407,19 +407,19 @@ TEST (SavedState, SavesAndRestoresThePatchThatPlays)
     b.processor.handleUpdateNowIfNeeded();
     EXPECT_EQ (b.parameterValue ("patch"), 8.0f);
     EXPECT_EQ (b.processor.getCurrentProgram(), 7);
+    EXPECT_EQ (b.heardPatch(), 7);
 
     // A program change still waiting to be handed back when a state is restored loses to the saved patch.
     OrvanePlayerProcessor savedOnFour;
-    savedOnFour.parameters.getParameter ("patch")->setValueNotifyingHost (3.0f / 15.0f);
+    savedOnFour.getParameterTree().getParameter ("patch")->setValueNotifyingHost (3.0f / 15.0f);
     const auto saved = stateOf (savedOnFour);
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::programChange (1, 6), 0);
     b.block (midi);
     restore (b.processor, saved);
     b.processor.handleUpdateNowIfNeeded();
-    b.block();
     EXPECT_EQ (b.parameterValue ("patch"), 4.0f);
-    EXPECT_EQ (b.processor.mainEngine.settings.patch, 3);
+    EXPECT_EQ (b.heardPatch(), 3);
     EXPECT_EQ (b.processor.getCurrentProgram(), 3);
 }
 

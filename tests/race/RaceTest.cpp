@@ -91,17 +91,17 @@ private:
 
 void setParameter (OrvanePlayerProcessor& processor, const juce::String& id, float value)
 {
-    auto* parameter = processor.parameters.getParameter (id);
+    auto* parameter = processor.getParameterTree().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
 /** What the panel's timer reads from the audio thread's status records. */
 int readStatus (const OrvanePlayerProcessor& processor)
 {
-    int sum = processor.mainEngine.lastNote.counter.load();
-    for (const auto& voice : processor.mainEngine.voiceDisplay)
+    int sum = processor.getEngineStatus().lastNote.counter.load();
+    for (const auto& voice : processor.getEngineStatus().voiceDisplay)
         sum += voice.tone.load();
-    for (const auto& activity : processor.mainEngine.partActivity)
+    for (const auto& activity : processor.getEngineStatus().partActivity)
         sum += activity.load();
     return sum + processor.getCurrentPatch() + processor.getDisplayedPatch();
 }
@@ -169,8 +169,8 @@ TEST (AudioThreadRace, MessageThreadWorkNeverRacesTheAudioThread)
                 break;
             default:
                 // The on-screen keyboard; its lock orders the threads, so only now and then.
-                processor.keyboardState.noteOn (1, 64 + step % 12, 0.8f);
-                processor.keyboardState.allNotesOff (1);
+                processor.getKeyboardState().noteOn (1, 64 + step % 12, 0.8f);
+                processor.getKeyboardState().allNotesOff (1);
                 break;
         }
 

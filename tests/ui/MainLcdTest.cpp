@@ -25,8 +25,10 @@ struct MainLcdRig
         h.processor.installMemory (std::move (memory), name, {}, true);
     }
 
+    /** Renders as the panel does once the processor's change has reached it. */
     const ui::LcdCanvas& render()
     {
+        h.processor.dispatchPendingMessages();
         canvas.resize (240, 64);
         panel.mainLcd.render (canvas);
         return canvas;
@@ -127,7 +129,7 @@ TEST (MainLcd, TopLineCutsTheNameAndRightAlignsTheLabelAtDot238)
         rig.h.setParameter ("mode", c.multi ? 1.0f : 0.0f);
         if (c.channel > -2)
             rig.h.processor.setPartChannel (0, c.channel);
-        rig.h.processor.tonePlayIndex = c.tonePlay;
+        rig.h.processor.setTonePlay (c.tonePlay);
 
         const auto& canvas = rig.render();
         const LcdTextReader reader (canvas);
@@ -171,7 +173,7 @@ TEST (MainLcd, ToneScreenShowsTheTonePlayedInSingleModeOnly)
         SCOPED_TRACE (c.tonePlay);
         rig.h.setParameter ("mode", c.multi ? 1.0f : 0.0f);
         rig.h.processor.setPartPatch (0, 0);
-        rig.h.processor.tonePlayIndex = c.tonePlay;
+        rig.h.processor.setTonePlay (c.tonePlay);
 
         EXPECT_EQ (rig.row (2, 14, true, 2), c.title);
         EXPECT_EQ (rig.row (2, 31), c.details);
@@ -240,6 +242,8 @@ TEST (MainLcd, SummaryLineTakesTheFirstTextThatApplies)
         rig.install (disk);
         rig.h.setParameter ("patch", 1.0f);
         rig.h.processor.setStatus (c.status);
+        rig.h.processor.dispatchPendingMessages();
+        rig.panel.statusCoverLeft = 0; // its time over the details is up
         EXPECT_EQ (rig.row (2, 44), c.summary);
     }
 }

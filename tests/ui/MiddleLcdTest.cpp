@@ -22,9 +22,9 @@ struct MiddleScreen : PanelScreenFixture
 
     void setPart (int k, int channel, int patch, float level)
     {
-        processor.parts[k].channel = channel;
-        processor.parts[k].patch = patch;
-        processor.parts[k].level = level;
+        processor.setPartChannel (k, channel);
+        processor.setPartPatch (k, patch);
+        processor.setPartLevel (k, level);
     }
 
     float level (int k) const { return processor.getPart (k).level.load(); }
@@ -93,7 +93,7 @@ TEST (MiddleLcd, PartTableShowsChannelsPatchesFlashesAndLevelBars)
     f.setPart (3, 3, 0, 0.75f); // 16.5 columns: halves go to even
     f.setPart (4, -1, 0, 1.0f);
     f.setPart (5, 0, 0, 0.5f);
-    f.processor.selectedPart = 5;
+    f.processor.setSelectedPart (5);
     f.panel.partFlash[1] = 2;
     f.panel.partFlash[4] = 1;
     const auto& canvas = f.render();
@@ -128,7 +128,7 @@ TEST (MiddleLcd, PartTableWithoutAMemoryHasEightRowsWithBlankNames)
     f.setMulti (true);
     for (int k = 0; k < 8; ++k)
         f.setPart (k, k, k, 1.0f);
-    f.processor.selectedPart = 7;
+    f.processor.setSelectedPart (7);
     const auto& canvas = f.render();
 
     for (int k = 0; k < 7; ++k)
@@ -144,7 +144,7 @@ TEST (MiddleLcd, LevelBarFollowsAClickAndTheDragUntilMouseUp)
     f.setPart (1, 0, 0, 1.0f);
 
     f.click (130, 9 * 1 + 14);
-    EXPECT_EQ (f.processor.selectedPart, 1);
+    EXPECT_EQ (f.processor.getSelectedPart(), 1);
     EXPECT_EQ (f.screen.dragPart, 1);
     EXPECT_FLOAT_EQ (f.level (1), 0.5f);
     EXPECT_GT (f.takeBroadcasts(), 0) << "setPartLevel sends none itself";
@@ -166,12 +166,12 @@ TEST (MiddleLcd, LevelBarFollowsAClickAndTheDragUntilMouseUp)
     // An off part's row still selects it; left of the channel column nothing more happens.
     f.setPart (6, -1, 0, 1.0f);
     f.click (5, 9 * 6 + 12);
-    EXPECT_EQ (f.processor.selectedPart, 6);
+    EXPECT_EQ (f.processor.getSelectedPart(), 6);
     EXPECT_EQ (f.screen.dragPart, -1);
 
     // The header row is no part.
     f.click (130, 9);
-    EXPECT_EQ (f.processor.selectedPart, 6);
+    EXPECT_EQ (f.processor.getSelectedPart(), 6);
 }
 
 TEST (MiddleLcd, ChannelAndPatchMenusTickTheCurrentChoiceAndStoreTheNewOne)
@@ -179,6 +179,7 @@ TEST (MiddleLcd, ChannelAndPatchMenusTickTheCurrentChoiceAndStoreTheNewOne)
     MiddleScreen f;
     f.loadMulti (3, "ORGAN");
     f.setPart (2, 4, 3, 1.0f);
+    f.takeBroadcasts();
 
     const auto channels = f.screen.makeChannelMenu (2);
     juce::StringArray texts;
@@ -282,15 +283,15 @@ TEST (MiddleLcd, KeysSelectPartsChangeLevelsAndStartTonePlay)
             f.load (toneMemory (c.memory == w30 ? Builder::Machine::W30 : Builder::Machine::S550));
         f.setMulti (c.multi);
         const auto part = c.multi ? c.start : 0;
-        f.processor.selectedPart = part;
+        f.processor.setSelectedPart (part);
         f.setPart (part, 0, 0, c.level);
-        f.panel.displayedTone = c.multi ? 0 : c.start;
         f.takeBroadcasts();
+        f.panel.displayedTone = c.multi ? 0 : c.start;
 
         EXPECT_EQ (PanelScreenFixture::press (f.screen, c.key, c.mods), c.handled);
-        EXPECT_EQ (f.processor.selectedPart, c.part);
+        EXPECT_EQ (f.processor.getSelectedPart(), c.part);
         EXPECT_FLOAT_EQ (f.level (part), c.levelAfter);
-        EXPECT_EQ (f.processor.tonePlayIndex.load(), c.tonePlay);
+        EXPECT_EQ (f.processor.getTonePlay(), c.tonePlay);
         if (c.tonePlay >= 0)
         {
             EXPECT_EQ (f.panel.displayedTone, c.tonePlay);
@@ -303,7 +304,7 @@ TEST (MiddleLcd, ToneListShowsRamTonesWithBankRateAndKey)
 {
     MiddleScreen f;
     f.load (toneMemory (Builder::Machine::S550));
-    ASSERT_EQ (f.processor.tonePlayIndex.load(), -1);
+    ASSERT_EQ (f.processor.getTonePlay(), -1);
     ASSERT_EQ (f.panel.displayedTone, 1);
     const auto& canvas = f.render();
 
@@ -351,7 +352,7 @@ TEST (MiddleLcd, ToneListLengthScrollBarAndWheelClamp)
         for (int i = 0; i < 10; ++i)
             PanelScreenFixture::wheel (f.screen, true);
         EXPECT_EQ (f.screen.firstRow, last + 7) << "the wheel does not clamp";
-        EXPECT_EQ (f.processor.tonePlayIndex.load(), -1) << "the wheel never starts tone play";
+        EXPECT_EQ (f.processor.getTonePlay(), -1) << "the wheel never starts tone play";
 
         const auto& canvas = f.render();
         EXPECT_EQ (f.screen.firstRow, last);
@@ -378,12 +379,12 @@ TEST (MiddleLcd, ClickingAToneStartsTonePlayAndTheWheelIsIgnoredInMulti)
     f.screen.firstRow = 10;
 
     f.click (40, 9 * 3 + 12);
-    EXPECT_EQ (f.processor.tonePlayIndex.load(), 13);
+    EXPECT_EQ (f.processor.getTonePlay(), 13);
     EXPECT_EQ (f.panel.displayedTone, 13);
     EXPECT_GT (f.takeBroadcasts(), 0);
 
     f.click (40, 5); // the header
-    EXPECT_EQ (f.processor.tonePlayIndex.load(), 13);
+    EXPECT_EQ (f.processor.getTonePlay(), 13);
 
     f.setMulti (true);
     const auto first = f.screen.firstRow;

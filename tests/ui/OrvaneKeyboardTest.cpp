@@ -14,7 +14,7 @@ struct PanelKeyboard : ::testing::Test
 
     orvane::test::PanelRig rig;
     ui::OrvaneKeyboard& keyboard = rig.panel.keyboard;
-    juce::MidiKeyboardState& state = rig.h.processor.keyboardState;
+    juce::MidiKeyboardState& state = rig.h.processor.getKeyboardState();
 };
 
 /** Whether any pixel of a white key's label area (its bottom 18 rows, inside

@@ -168,7 +168,7 @@ TEST (OrvanePanel, ChoosesTheDisplayedTone)
         SCOPED_TRACE ("no memory");
         PanelRig rig;
         EXPECT_EQ (rig.panel.displayedTone, -1);
-        rig.h.processor.tonePlayIndex = 4;
+        rig.h.processor.setTonePlay (4);
         rig.panel.syncFromProcessor();
         EXPECT_EQ (rig.panel.displayedTone, -1) << "tone play needs a memory";
     }
@@ -183,7 +183,7 @@ TEST (OrvanePanel, ChoosesTheDisplayedTone)
         SCOPED_TRACE ("tone play shows its tone, even a missing one");
         PanelRig rig;
         rig.install (toneWalkImage());
-        rig.h.processor.tonePlayIndex = 30;
+        rig.h.processor.setTonePlay (30);
         rig.h.processor.sendChangeMessage();
         rig.deliverChanges();
         EXPECT_EQ (rig.panel.displayedTone, 30);
@@ -247,7 +247,7 @@ TEST (OrvanePanel, PartActivityFlashesForThreeTicks)
         rig.tick();
         auto renders = rig.rendersAfterPaint (rig.panel.middleLcd);
 
-        rig.h.processor.mainEngine.partActivity[2] = 5;
+        orvane::test::ProcessorInternals::mainEngine (rig.h.processor).status.partActivity[2] = 5;
         std::vector<int> flashes, refreshes;
         for (int i = 0; i < 5; ++i)
         {
@@ -285,13 +285,13 @@ TEST (OrvanePanel, TheLastPlayedToneBecomesTheDisplayedTone)
         PanelRig rig;
         rig.install (toneWalkImage());
         rig.setParameter ("mode", c.multi ? 1.0f : 0.0f);
-        rig.h.processor.tonePlayIndex = c.tonePlay;
-        rig.h.processor.selectedPart = 0;
+        rig.h.processor.setTonePlay (c.tonePlay);
+        rig.h.processor.setSelectedPart (0);
         rig.panel.syncFromProcessor();
         const auto before = rig.panel.displayedTone;
         ASSERT_NE (before, 3);
 
-        auto& note = rig.h.processor.mainEngine.lastNote;
+        auto& note = orvane::test::ProcessorInternals::mainEngine (rig.h.processor).status.lastNote;
         note.tone = c.noteTone;
         note.part = c.notePart;
         ++note.counter;
@@ -306,7 +306,7 @@ TEST (OrvanePanel, PlayPositionsOfTheDisplayedToneReachTheWaveLcd)
     PanelRig rig;
     rig.install (toneWalkImage());
     ASSERT_EQ (rig.panel.displayedTone, 7);
-    auto& voices = rig.h.processor.mainEngine.voiceDisplay;
+    auto& voices = orvane::test::ProcessorInternals::mainEngine (rig.h.processor).status.voiceDisplay;
     voices[0].tone = 7, voices[0].position = 900.7f;
     voices[5].tone = 3, voices[5].position = 10.0f;
     voices[9].tone = 7, voices[9].position = 40.2f;
@@ -354,7 +354,7 @@ TEST (OrvanePanel, HostAutomationReachesTheKeycapsWithinOneTick)
     rig.tick();
     EXPECT_TRUE (p.multiMode);
     EXPECT_TRUE (p.multiKey.getToggleState());
-    EXPECT_EQ (p.displayedPatch, rig.h.processor.parts[0].patch.load()) << "the whole panel resynced";
+    EXPECT_EQ (p.displayedPatch, rig.h.processor.getPart (0).patch.load()) << "the whole panel resynced";
 }
 
 TEST (OrvanePanel, HostVoiceModeReachesTheMainLcdWithinOneTick)

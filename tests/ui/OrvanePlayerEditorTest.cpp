@@ -24,12 +24,12 @@ TEST (OrvanePlayerEditor, OpensAtTheStoredScaleClamped)
     {
         SCOPED_TRACE (c.stored);
         ProcessorHarness h;
-        h.processor.editorScale = c.stored;
+        h.processor.setEditorScale (c.stored);
         OrvanePlayerEditor editor (h.processor);
 
         EXPECT_EQ (editor.getWidth(), c.width);
         EXPECT_EQ (editor.getHeight(), c.height);
-        EXPECT_FLOAT_EQ (h.processor.editorScale, c.scaleAfter);
+        EXPECT_FLOAT_EQ (h.processor.getEditorScale(), c.scaleAfter);
         EXPECT_EQ (editor.panel.getBounds(), juce::Rectangle<int> (0, 0, 940, 700));
     }
 }
@@ -40,14 +40,14 @@ TEST (OrvanePlayerEditor, AHostResizeScalesThePanelAndStoresTheScale)
     OrvanePlayerEditor editor (h.processor);
 
     editor.setSize (1200, 894);
-    EXPECT_FLOAT_EQ (h.processor.editorScale, 1200.0f / 940.0f);
+    EXPECT_FLOAT_EQ (h.processor.getEditorScale(), 1200.0f / 940.0f);
     EXPECT_EQ (editor.panel.getBounds(), juce::Rectangle<int> (0, 0, 940, 700));
     EXPECT_EQ (editor.panel.getTransform(), juce::AffineTransform::scale (1200.0f / 940.0f));
     EXPECT_EQ (editor.getLocalArea (&editor.panel, editor.panel.getLocalBounds()).getWidth(), 1200);
 
     // A zero width would store scale 0 and make the transform singular.
     editor.setSize (0, 0);
-    EXPECT_FLOAT_EQ (h.processor.editorScale, 1200.0f / 940.0f);
+    EXPECT_FLOAT_EQ (h.processor.getEditorScale(), 1200.0f / 940.0f);
     EXPECT_EQ (editor.panel.getTransform(), juce::AffineTransform::scale (1200.0f / 940.0f));
 }
 

@@ -100,12 +100,12 @@ TEST (PatchLcd, ReturnReselectsThePatchAndEndsTonePlay)
     PatchScreen f;
     f.load (sixteenPatches());
     f.processor.selectPatch (6);
-    f.processor.tonePlayIndex = 3;
+    f.processor.setTonePlay (3);
     f.takeBroadcasts();
 
     EXPECT_TRUE (PanelScreenFixture::press (f.screen, juce::KeyPress::returnKey));
     EXPECT_EQ (f.patch(), 6);
-    EXPECT_EQ (f.processor.tonePlayIndex.load(), -1);
+    EXPECT_EQ (f.processor.getTonePlay(), -1);
     EXPECT_GT (f.takeBroadcasts(), 0);
 }
 

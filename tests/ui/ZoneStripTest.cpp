@@ -121,7 +121,7 @@ TEST (ZoneStrip, DuringTonePlayEveryKeyShowsThePlayedTone)
     PanelRig rig;
     rig.install (zoneDisk().build());
     auto& panel = rig.panel;
-    rig.h.processor.tonePlayIndex = 7;
+    rig.h.processor.setTonePlay (7);
     panel.syncFromProcessor();
     ASSERT_EQ (panel.displayedTone, 7);
     const auto strip = renderStrip (panel);
@@ -147,7 +147,7 @@ TEST (ZoneStrip, AClickPicksTheNearestKeyOfItsHalfsColour)
     PanelRig rig;
     rig.install (zoneDisk().build());
     auto& panel = rig.panel;
-    rig.h.processor.tonePlayIndex = 12; // a click reads the keymap, never the tone-play index
+    rig.h.processor.setTonePlay (12); // a click reads the keymap, never the tone-play index
     panel.syncFromProcessor();
 
     const struct
@@ -170,7 +170,7 @@ TEST (ZoneStrip, AClickPicksTheNearestKeyOfItsHalfsColour)
             orvane::test::mouseEventAt (panel.zoneStrip, { centreOf (panel, c.key) + c.dx, c.row }));
         EXPECT_EQ (panel.displayedTone, c.tone);
     }
-    EXPECT_EQ (rig.h.processor.tonePlayIndex.load(), 12);
+    EXPECT_EQ (rig.h.processor.getTonePlay(), 12);
 }
 
 TEST (ZoneStrip, KeyAtTakesTheNearestCentreAndTheLowerKeyOnATie)

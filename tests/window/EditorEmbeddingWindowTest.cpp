@@ -27,7 +27,7 @@ struct EmbeddedEditor
         host.setBounds (40, 40, 940, 700);
         host.addToDesktop (0);
         host.setVisible (true);
-        h.processor.editorScale = editorScale;
+        h.processor.setEditorScale (editorScale);
         editor = std::make_unique<OrvanePlayerEditor> (h.processor);
         editor->addToDesktop (0, host.getPeer()->getNativeHandle());
         editor->setVisible (true);
@@ -100,7 +100,7 @@ TEST (EditorEmbedding, AnEnlargedEditorKeepsItsSizeInTheHostsWindow)
 
     EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1242, 925));
     EXPECT_EQ (editor.panel.getTransform(), juce::AffineTransform::scale (1242.0f / 940.0f));
-    EXPECT_FLOAT_EQ (shown.h.processor.editorScale, 1242.0f / 940.0f);
+    EXPECT_FLOAT_EQ (shown.h.processor.getEditorScale(), 1242.0f / 940.0f);
 }
 
 namespace

@@ -14,7 +14,7 @@ namespace
 
 std::unique_ptr<OrvanePlayerEditor> showEditor (OrvanePlayerProcessor& processor, float scale)
 {
-    processor.editorScale = scale;
+    processor.setEditorScale (scale);
     auto editor = std::make_unique<OrvanePlayerEditor> (processor);
     editor->setTopLeftPosition (40, 40);
     orvane::test::showOnDesktop (*editor);

@@ -18,7 +18,7 @@ struct ShownEditor
 {
     explicit ShownEditor (float scale)
     {
-        h.processor.editorScale = scale;
+        h.processor.setEditorScale (scale);
         editor.reset (new OrvanePlayerEditor (h.processor));
         editor->setTopLeftPosition (40, 40);
         orvane::test::showOnDesktop (*editor);
@@ -90,11 +90,11 @@ TEST (PanelWindow, ChangingTheKeyboardChannelReleasesAHeldKey)
     const auto key = shown.editor->panel.getLocalPoint (&keyboard, keyboard.getRectangleForKey (60).getCentre());
     shown.moveMouseTo (key);
     shown.pressMouse (key, true);
-    ASSERT_TRUE (processor.keyboardState.isNoteOn (1, 60));
+    ASSERT_TRUE (processor.getKeyboardState().isNoteOn (1, 60));
 
     processor.setPartChannel (0, 4);
     EXPECT_TRUE (pumpMessagesUntil ([&] { return keyboard.getMidiChannel() == 5; }));
-    EXPECT_FALSE (processor.keyboardState.isNoteOn (1, 60));
+    EXPECT_FALSE (processor.getKeyboardState().isNoteOn (1, 60));
     shown.pressMouse (key, false);
 }
 
@@ -166,14 +166,14 @@ TEST (PanelWindow, PartTableClicksAndReturnOpenTheirMenusAgainstTheMiddleScreen)
     { return [&, column, part] { clickAt (shown, screenDot (screen, column, 9 * part + 14)); }; };
 
     const auto patchMenu = menuHeightAfter (click (60, 2)); // 16 patches
-    EXPECT_EQ (processor.selectedPart, 2);
+    EXPECT_EQ (processor.getSelectedPart(), 2);
     const auto channelMenu = menuHeightAfter (click (20, 3)); // "Off" and 16 channels
-    EXPECT_EQ (processor.selectedPart, 3);
+    EXPECT_EQ (processor.getSelectedPart(), 3);
     EXPECT_GT (patchMenu, 0);
     EXPECT_GT (channelMenu, patchMenu);
 
     EXPECT_EQ (menuHeightAfter (click (5, 4)), 0) << "left of the channel column only selects";
-    EXPECT_EQ (processor.selectedPart, 4);
+    EXPECT_EQ (processor.getSelectedPart(), 4);
 
     EXPECT_EQ (menuHeightAfter ([&] { screen.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); }), patchMenu);
 }
@@ -215,8 +215,8 @@ TEST (PanelWindow, APressOnTheKeyboardPlaysTheLoadedMemoryOnTheKeyboardsChannel)
     shown.moveMouseTo (key);
     shown.pressMouse (key, true);
 
-    EXPECT_TRUE (processor.keyboardState.isNoteOn (5, 60));
-    EXPECT_FALSE (processor.keyboardState.isNoteOn (1, 60));
+    EXPECT_TRUE (processor.getKeyboardState().isNoteOn (5, 60));
+    EXPECT_FALSE (processor.getKeyboardState().isNoteOn (1, 60));
     EXPECT_GT (shown.h.block(), 0.0f);
     shown.pressMouse (key, false);
 }

@@ -175,7 +175,7 @@ const ui::LcdScreen* aboutScreen (ui::AboutPanel& about)
 bool writeSnapshot (OrvanePlayerProcessor& processor, float scale, const juce::File& file, bool showAbout,
                     bool showLibrary, bool printText)
 {
-    processor.editorScale = scale;
+    processor.setEditorScale (scale);
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     auto* panelEditor = dynamic_cast<OrvanePlayerEditor*> (editor.get());
     if (panelEditor == nullptr)
@@ -257,7 +257,7 @@ int main (int argc, char** argv)
             return fail (error);
     }
 
-    if (auto* parameter = processor.parameters.getParameter (orvane::parameterIds::mode))
+    if (auto* parameter = processor.getParameterTree().getParameter (orvane::parameterIds::mode))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (mode == "multi" ? 1.0f : 0.0f));
     processor.dispatchPendingMessages();
 
