@@ -181,8 +181,8 @@ void searchLargeIndex (benchmark::State& state, const char* query)
     state.counters["hits"] = (double) hits;
 }
 BENCHMARK_CAPTURE (searchLargeIndex, oneWordRare, "zither")->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (searchLargeIndex, twoWordsRare, "warm zither")->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (searchLargeIndex, twoWords, "warm 17")->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (searchLargeIndex, twoWordsRare, "piano zither")->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (searchLargeIndex, twoWords, "piano 17")->Unit (benchmark::kMillisecond);
 
 void loadLargeIndex (benchmark::State& state)
 {
