@@ -12,13 +12,12 @@ constexpr int collectionVolumes = 250000;
     volume: 217 MB for 250,000). Written entry by entry, in path order, by the index's writer. */
 inline void writeCollectionIndex (const juce::File& file, int volumes)
 {
-    static const char* const vendors[] = { "Archive Transfers", "Club Swaps",    "Factory Library",
-                                           "Magazine Disks",    "Private Sets",  "Roland Library",
-                                           "Sound Bank Co",     "Studio Copies", "User Disks",
-                                           "Vintage Vault" };
+    static const char* const vendors[] = { "Archive Transfers", "Club Swaps",     "Factory Library", "Magazine Disks",
+                                           "Private Sets",      "Roland Library", "Sound Bank Co",   "Studio Copies",
+                                           "User Disks",        "Vintage Vault" };
     static const char* const instruments[] = { "PIANO", "STRINGS", "BRASS", "PAD", "BASS", "DRUMS", "CHOIR", "ORGAN" };
-    static const char* const titles[] = { "Ambient", "Orchestra", "Klänge", "Señor Latin", "Dance", "Film Score",
-                                          "Ethnic",  "Synth",     "Vocals", "Percussion" };
+    static const char* const titles[] = { "Ambient",    "Orchestra", "Klänge", "Señor Latin", "Dance",
+                                          "Film Score", "Ethnic",    "Synth",  "Vocals",      "Percussion" };
     static const char* const consonants = "BCDFGHKLMNPRSTVZ";
     static const char* const vowels = "AEIOU";
 
@@ -46,12 +45,14 @@ inline void writeCollectionIndex (const juce::File& file, int volumes)
     for (int i = 0; i < volumes; ++i)
     {
         // Zero-padded numbers ahead of the free text keep the paths in index order.
-        const auto series = juce::String (i / 250 % 100).paddedLeft ('0', 2) + " " + titles[i / 250 % 10]
-                            + " Collection Volume " + juce::String (i / 250 % 100 + 1);
-        const auto fileName = "Disk " + juce::String (i % 250).paddedLeft ('0', 3) + " - " + word (10) + " "
-                              + word (10) + " " + word (10) + ".hfe";
-        const auto path = "/home/musician/Music/Sampler Disks/Roland S-50, S-550 and W-30 Floppy Archive (HFE transfers)/"
-                          + juce::String (vendors[i / 25000 % 10]) + "/" + series + "/Original Transfers/" + fileName;
+        const auto series = juce::String (i / 250 % 100).paddedLeft ('0', 2) + " "
+                            + juce::String::fromUTF8 (titles[i / 250 % 10]) + " Collection Volume "
+                            + juce::String (i / 250 % 100 + 1);
+        const auto fileName = "Disk " + juce::String (i % 250).paddedLeft ('0', 3) + " - " + word (10) + " " + word (10)
+                              + " " + word (10) + ".hfe";
+        const juce::String archive ("/home/musician/Music/Sampler Disks/Roland S-50, S-550 and W-30 Floppy Archive");
+        const auto path = archive + " (HFE transfers)/" + vendors[i / 25000 % 10] + "/" + series
+                          + "/Original Transfers/" + fileName;
 
         juce::StringArray patches, tones;
         for (int p = 0; p < indexfile::patchCount; ++p)

@@ -610,9 +610,11 @@ std::vector<DiskIndex::Hit> DiskIndex::search (const juce::String& query, const 
     }
 
     // The paths that start with root follow one another.
-    const auto first = std::lower_bound (list.begin(), list.end(), root, [] (const Work::SearchVolume& v, const juce::String& r)
+    const auto first = std::lower_bound (list.begin(), list.end(), root,
+                                         [] (const Work::SearchVolume& v, const juce::String& r)
                                          { return PathOrder() (*v.path, r); });
-    const auto last = std::partition_point (first, list.end(), [&root] (const Work::SearchVolume& v)
+    const auto last = std::partition_point (first, list.end(),
+                                            [&root] (const Work::SearchVolume& v)
                                             { return v.path->startsWith (root); });
     for (auto v = first; v != last; ++v)
     {
@@ -629,7 +631,7 @@ std::vector<DiskIndex::Hit> DiskIndex::search (const juce::String& query, const 
             {
                 if (*name == 0 || ! containsAllWords (words, form))
                     return;
-                const auto kind = index == 0                         ? HitKind::volume
+                const auto kind = index == 0                       ? HitKind::volume
                                   : index <= indexfile::patchCount ? HitKind::patch
                                                                    : HitKind::tone;
                 const auto slot = kind == HitKind::volume  ? -1

@@ -31,7 +31,8 @@ std::string joinNames (const juce::String& name, const juce::StringArray& patche
 }
 } // namespace
 
-IndexVolume::IndexVolume (int v, const juce::String& name, const juce::StringArray& patches, const juce::StringArray& tones)
+IndexVolume::IndexVolume (int v, const juce::String& name, const juce::StringArray& patches,
+                          const juce::StringArray& tones)
     : IndexVolume (fromNames (v, joinNames (name, patches, tones)))
 {
 }
@@ -108,20 +109,24 @@ juce::String IndexVolume::tone (int slot) const
 juce::StringArray IndexVolume::patches() const
 {
     juce::StringArray names;
-    forEachName ([&names] (int index, const char* name, const char*) {
-        if (index >= 1 && index <= indexfile::patchCount)
-            names.add (juce::String::fromUTF8 (name));
-    });
+    forEachName (
+        [&names] (int index, const char* name, const char*)
+        {
+            if (index >= 1 && index <= indexfile::patchCount)
+                names.add (juce::String::fromUTF8 (name));
+        });
     return names;
 }
 
 juce::StringArray IndexVolume::tones() const
 {
     juce::StringArray names;
-    forEachName ([&names] (int index, const char* name, const char*) {
-        if (index > indexfile::patchCount)
-            names.add (juce::String::fromUTF8 (name));
-    });
+    forEachName (
+        [&names] (int index, const char* name, const char*)
+        {
+            if (index > indexfile::patchCount)
+                names.add (juce::String::fromUTF8 (name));
+        });
     return names;
 }
 } // namespace orvane

@@ -29,14 +29,15 @@ public:
 
     IndexVolume() : IndexVolume (0, {}, {}, {}) {}
     /** Names past 16 and 32 are dropped, missing ones are empty. */
-    IndexVolume (int volume, const juce::String& name, const juce::StringArray& patches, const juce::StringArray& tones);
+    IndexVolume (int volume, const juce::String& name, const juce::StringArray& patches,
+                 const juce::StringArray& tones);
     /** From the UTF-8 of all 49 names, the name first, then the patches' and the tones', each
         ended by a NUL (which no name holds). */
     static IndexVolume fromNames (int volume, const std::string& names);
 
     int volume = 0; // area index in the image's area list; 0 for a floppy
 
-    juce::String name() const; // a floppy's file name, else the area's name
+    juce::String name() const;           // a floppy's file name, else the area's name
     juce::String patch (int slot) const; // empty for an unused patch
     juce::String tone (int slot) const;  // empty for a missing or unnamed tone
     juce::StringArray patches() const;

@@ -1,7 +1,6 @@
 #include "platform/WholeFiles.h"
 #include "platform/WholeFilesNative.h"
 
-
 #include <windows.h>
 
 namespace orvane
