@@ -185,7 +185,9 @@ private:
     juce::ChangeBroadcaster broadcaster;
     juce::CriticalSection lock;
     IndexEntries entries;
-    juce::uint64 entriesChanged = 0; // counts the changes of the entries, under the lock
+    // Counts the changes of the entries, under the lock: every change of them counts, for
+    // searchVolumes points into them.
+    juce::uint64 entriesChanged = 0;
     /** A volume as searches walk them: in a list rather than a tree, its search forms at hand. */
     struct SearchVolume
     {
