@@ -1,5 +1,6 @@
 // The disk index: scanning a tree of images, searching and storing an index of 30,000
-// volumes. Runs with a temporary HOME, so the index file is never the user's.
+// volumes, reading and searching a whole collection's of 250,000. Runs with a temporary
+// HOME, so the index file is never the user's.
 
 #include "LargeIndex.h"
 #include "library/DiskIndex.h"
@@ -10,6 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+
+#include <unistd.h>
 
 #include <juce_events/juce_events.h>
 
@@ -178,8 +181,8 @@ void searchLargeIndex (benchmark::State& state, const char* query)
     state.counters["hits"] = (double) hits;
 }
 BENCHMARK_CAPTURE (searchLargeIndex, oneWordRare, "zither")->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (searchLargeIndex, twoWordsRare, "warm zither")->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (searchLargeIndex, twoWords, "warm 17")->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (searchLargeIndex, twoWordsRare, "piano zither")->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (searchLargeIndex, twoWords, "piano 17")->Unit (benchmark::kMillisecond);
 
 void loadLargeIndex (benchmark::State& state)
 {
@@ -191,26 +194,51 @@ void loadLargeIndex (benchmark::State& state)
 }
 BENCHMARK (loadLargeIndex)->Unit (benchmark::kMillisecond);
 
-/** The most the index is made for: 250,000 volumes, read and lowered for search by a new index. */
+/** What the process holds in memory now, in bytes; 0 where the system does not say. */
+double residentBytes()
+{
+    const auto statm = juce::StringArray::fromTokens (juce::File ("/proc/self/statm").loadFileAsString(), " ", "");
+    return statm[1].getDoubleValue() * (double) getpagesize(); // resident pages
+}
+
+/** A real collection's index, 250,000 floppies, read by a new index: the time and what the
+    index holds in memory once read. */
 void loadIndexOf250000Volumes (benchmark::State& state)
 {
-    orvane::bench::writeLargeIndex (250000);
+    orvane::bench::writeLargeIndex (orvane::bench::collectionVolumes);
     size_t hits = 0;
+    double resident = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
         auto index = std::make_unique<DiskIndex>();
+        const auto before = residentBytes();
         state.ResumeTiming();
         index->load();
         state.PauseTiming();
-        hits = index->search ("warm 17", {}).size();
+        resident = residentBytes() - before;
+        hits = index->search ("piano", {}).size();
         index.reset();
         state.ResumeTiming();
     }
     state.counters["bytes"] = (double) indexFile().getSize();
+    state.counters["residentMB"] = resident / (1 << 20);
     state.counters["hits"] = (double) hits; // 0 when the file was refused
 }
 BENCHMARK (loadIndexOf250000Volumes)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+/** A search through the whole collection that finds nothing, as each typing pause runs. */
+void searchIndexOf250000Volumes (benchmark::State& state)
+{
+    orvane::bench::writeLargeIndex (orvane::bench::collectionVolumes);
+    DiskIndex index;
+    index.load();
+    size_t hits = 0;
+    for (auto _ : state)
+        hits = index.search ("piano zzzz", {}).size();
+    state.counters["hits"] = (double) hits;
+}
+BENCHMARK (searchIndexOf250000Volumes)->Unit (benchmark::kMillisecond);
 
 /** The file's reader alone, on the same file. */
 void readIndexFileOf250000Volumes (benchmark::State& state)

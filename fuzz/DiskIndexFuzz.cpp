@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         FUZZ_CHECK (juce::File::isAbsolutePath (path));
         for (const auto& volume : entry.volumes)
         {
-            FUZZ_CHECK (volume.patches.size() == indexfile::patchCount);
-            FUZZ_CHECK (volume.tones.size() == indexfile::toneCount);
+            FUZZ_CHECK (volume.patches().size() == indexfile::patchCount);
+            FUZZ_CHECK (volume.tones().size() == indexfile::toneCount);
         }
     }
 

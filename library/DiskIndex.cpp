@@ -12,8 +12,13 @@
 #include "platform/ThreadPriority.h"
 #include "platform/WholeFiles.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+#endif
 
 namespace orvane
 {
@@ -22,16 +27,50 @@ namespace
 // A host unloading the plug-in waits no longer; a thread still reading is left to end alone.
 constexpr int endWaitMs = 1000;
 
+constexpr int prefetchDistance = 4;
+
 const juce::String fullText ("DISK INDEX FULL: DISKS NOT YET IN IT ARE NOT ADDED");
 
 DiskIndex::Volume volumeOf (int area, const juce::String& name, const memory::MemoryNames& names)
 {
-    DiskIndex::Volume volume { area, name, {}, {} };
+    juce::StringArray patches, tones;
     for (const auto& patch : names.patches)
-        volume.patches.add (juce::String (patch));
+        patches.add (juce::String (patch));
     for (const auto& tone : names.tones)
-        volume.tones.add (juce::String (tone));
-    return volume;
+        tones.add (juce::String (tone));
+    return { area, name, patches, tones };
+}
+
+/** Where word first occurs in text, or npos. Searches run through every name of a collection
+    at each typing pause: candidates are told by a word's first and last bytes, sixteen places
+    at a time where the processor can. */
+size_t findBytes (std::string_view text, std::string_view word)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const auto length = word.size();
+    size_t at = 0;
+    if (length >= 2)
+    {
+        const auto first = _mm_set1_epi8 (word.front());
+        const auto last = _mm_set1_epi8 (word.back());
+        for (; at + length - 1 + 16 <= text.size(); at += 16)
+        {
+            const auto starts = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (text.data() + at));
+            const auto ends = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (text.data() + at + length - 1));
+            auto candidates = (unsigned) _mm_movemask_epi8 (
+                _mm_and_si128 (_mm_cmpeq_epi8 (starts, first), _mm_cmpeq_epi8 (ends, last)));
+            for (; candidates != 0; candidates &= candidates - 1)
+            {
+                const auto offset = at + (size_t) __builtin_ctz (candidates);
+                if (std::memcmp (text.data() + offset + 1, word.data() + 1, length - 2) == 0)
+                    return offset;
+            }
+        }
+    }
+    return text.find (word, at);
+#else
+    return text.find (word);
+#endif
 }
 
 juce::int64 deviceOf (const juce::File& file)
@@ -63,8 +102,7 @@ DiskIndex::DiskIndex (std::shared_ptr<Work> w)
     : broadcaster (w->broadcaster),
       work (std::move (w)),
       lock (work->lock),
-      entries (work->entries),
-      lowerNames (work->lowerNames)
+      entries (work->entries)
 {
 }
 
@@ -376,19 +414,13 @@ void DiskIndex::Work::store (const juce::String& path, std::optional<Entry> entr
     fileBytes += (entry.has_value() ? indexfile::bytesOf (*entry) : 0)
                  - (known != entries.end() ? indexfile::bytesOf (known->second) : 0);
 
-    const auto lower = entry.has_value() ? lowerCase (*entry) : std::vector<LowerNames>();
     {
         const juce::ScopedLock sl (lock);
         if (entry.has_value())
-        {
             entries[path] = std::move (*entry);
-            lowerNames[path] = lower;
-        }
         else
-        {
             entries.erase (path);
-            lowerNames.erase (path);
-        }
+        ++entriesChanged;
     }
     changedPaths.insert (path);
 }
@@ -459,14 +491,6 @@ void DiskIndex::Work::load()
     bytes.reset();
     if (stopped)
         return;
-    std::map<juce::String, std::vector<LowerNames>> lower;
-    if (read.has_value())
-        for (const auto& [path, entry] : *read)
-        {
-            if (stop())
-                return;
-            lower[path] = lowerCase (entry);
-        }
 
     std::optional<Stamp> stamp = readStamp;
     if (! missing && ! read.has_value())
@@ -480,7 +504,7 @@ void DiskIndex::Work::load()
     {
         const juce::ScopedLock sl (lock);
         entries = read.has_value() ? std::move (*read) : IndexEntries();
-        lowerNames = std::move (lower);
+        ++entriesChanged;
     }
     changedPaths.clear();
     fileBytes = read.has_value() ? readBytes : indexfile::emptyFileBytes;
@@ -628,24 +652,6 @@ void DiskIndex::Work::takeOver (const IndexEntries& written)
     changedPaths.clear(); // they are the file's already
 }
 
-std::vector<DiskIndex::LowerNames> DiskIndex::lowerCase (const Entry& entry)
-{
-    std::vector<LowerNames> volumes;
-    for (const auto& volume : entry.volumes)
-    {
-        Volume lower { volume.volume, searchForm (volume.name), volume.patches, volume.tones };
-        for (auto& name : lower.patches)
-            name = searchForm (name);
-        for (auto& name : lower.tones)
-            name = searchForm (name);
-        // A word missing from the joined names is in none of them.
-        const auto joined = lower.name + "\n" + lower.patches.joinIntoString ("\n") + "\n"
-                            + lower.tones.joinIntoString ("\n");
-        volumes.push_back ({ std::move (lower), joined });
-    }
-    return volumes;
-}
-
 std::vector<DiskIndex::Hit> DiskIndex::search (const juce::String& query, const juce::String& root) const
 {
     juce::StringArray words;
@@ -656,47 +662,61 @@ std::vector<DiskIndex::Hit> DiskIndex::search (const juce::String& query, const 
 
     std::vector<Hit> hits;
     const juce::ScopedLock sl (lock);
-    // lowerNames has the keys of entries, so the two walk in step.
-    auto lower = lowerNames.begin();
-    for (auto entry = entries.begin(); entry != entries.end(); ++entry, ++lower)
+    // Walking the tree of entries took longer than the names it led to: searches walk a list of
+    // the volumes, made again only after the entries changed.
+    auto& list = work->searchVolumes;
+    if (work->searchVolumesOf != work->entriesChanged)
     {
-        if (! entry->first.startsWith (root))
+        list.clear();
+        for (const auto& [path, entry] : entries)
+            for (const auto& volume : entry.volumes)
+                list.push_back ({ volume.searchForms(), &path, &volume });
+        work->searchVolumesOf = work->entriesChanged;
+    }
+
+    // The paths that start with root follow one another.
+    const auto first = std::lower_bound (list.begin(), list.end(), root,
+                                         [] (const Work::SearchVolume& v, const juce::String& r)
+                                         { return PathOrder() (*v.path, r); });
+    const auto last = std::partition_point (first, list.end(),
+                                            [&root] (const Work::SearchVolume& v)
+                                            { return v.path->startsWith (root); });
+    for (auto v = first; v != last; ++v)
+    {
+        // The names of volumes a few steps on are read from memory meanwhile.
+        if (last - v > prefetchDistance)
+            __builtin_prefetch (v[prefetchDistance].forms.data());
+        // A word missing from all names together is in none of them.
+        if (! containsAllWords (words, v->forms))
             continue;
-
-        for (size_t v = 0; v < entry->second.volumes.size(); ++v)
-        {
-            const auto& volume = entry->second.volumes[v];
-            const auto& lowerVolume = lower->second[v].names;
-            if (! containsAllWords (words, lower->second[v].joined))
-                continue;
-            const auto addHit = [&] (HitKind kind, int slot, const juce::String& name) {
-                hits.push_back ({ entry->first, volume.volume, volume.name, kind, slot, name, volume.name });
-            };
-            const auto addNameHits =
-                [&] (HitKind kind, const juce::StringArray& names, const juce::StringArray& lowered)
+        const auto& volume = *v->volume;
+        const auto volumeName = volume.name();
+        volume.forEachName (
+            [&] (int index, const char* name, const char* form)
             {
-                for (int slot = 0; slot < names.size(); ++slot)
-                    if (names[slot].isNotEmpty() && containsAllWords (words, lowered[slot]))
-                        addHit (kind, slot, names[slot]);
-            };
+                if (*name == 0 || ! containsAllWords (words, form))
+                    return;
+                const auto kind = index == 0                       ? HitKind::volume
+                                  : index <= indexfile::patchCount ? HitKind::patch
+                                                                   : HitKind::tone;
+                const auto slot = kind == HitKind::volume  ? -1
+                                  : kind == HitKind::patch ? index - 1
+                                                           : index - 1 - indexfile::patchCount;
+                hits.push_back ({ *v->path, volume.volume, volumeName, kind, slot,
+                                  index == 0 ? volumeName : juce::String::fromUTF8 (name), volumeName });
+            });
 
-            if (containsAllWords (words, lowerVolume.name))
-                addHit (HitKind::volume, -1, volume.name);
-            addNameHits (HitKind::patch, volume.patches, lowerVolume.patches);
-            addNameHits (HitKind::tone, volume.tones, lowerVolume.tones);
-
-            if ((int) hits.size() >= searchHitLimit)
-                return hits;
-        }
+        if ((int) hits.size() >= searchHitLimit)
+            break;
     }
     return hits;
 }
 
-bool DiskIndex::containsAllWords (const juce::StringArray& words, const juce::String& lowerText)
+bool DiskIndex::containsAllWords (const juce::StringArray& words, std::string_view text)
 {
     // Byte search over the UTF-8: a match of whole encoded characters is a match of characters.
     for (const auto& word : words)
-        if (word.isNotEmpty() && std::strstr (lowerText.toRawUTF8(), word.toRawUTF8()) == nullptr)
+        if (findBytes (text, word.toRawUTF8()) == std::string_view::npos)
             return false;
     return true;
 }

@@ -101,8 +101,8 @@ public:
         volume that brings the hits to 300. Message thread. */
     std::vector<Hit> search (const juce::String& query, const juce::String& root) const;
 
-    /** Whether every non-empty word is in the text; both already in search form (searchForm). */
-    static bool containsAllWords (const juce::StringArray& words, const juce::String& lowerText);
+    /** Whether every word is in the text; both already in search form (searchForm). */
+    static bool containsAllWords (const juce::StringArray& words, std::string_view text);
 
     // The steps of a scan, public so a test can act between them.
 
@@ -148,21 +148,9 @@ protected:
     explicit DiskIndex (std::shared_ptr<Work> work);
 
 private:
-    /** A volume's names in search form (case-folded), one by one and joined: a volume whose
-        joined names lack a word is passed over without looking at each name. */
-    struct LowerNames
-    {
-        Volume names;
-        juce::String joined;
-    };
-    static std::vector<LowerNames> lowerCase (const Entry& entry);
-
     const std::shared_ptr<Work> work;
     juce::CriticalSection& lock;
     const IndexEntries& entries;
-    // Each entry's volumes with their names in search form, kept beside entries for search:
-    // folding every name on each search took longer than a typing pause allows.
-    const std::map<juce::String, std::vector<LowerNames>>& lowerNames;
 };
 
 /** What the index's thread uses, shared by the index and the thread: the entries, the file
@@ -223,7 +211,19 @@ private:
     juce::ChangeBroadcaster broadcaster;
     juce::CriticalSection lock;
     IndexEntries entries;
-    std::map<juce::String, std::vector<LowerNames>> lowerNames;
+    // Counts the changes of the entries, under the lock: every change of them counts, for
+    // searchVolumes points into them.
+    juce::uint64 entriesChanged = 0;
+    /** A volume as searches walk them: in a list rather than a tree, its search forms at hand. */
+    struct SearchVolume
+    {
+        std::string_view forms;
+        const juce::String* path;
+        const Volume* volume;
+    };
+    // All volumes in path order, made by a search when entriesChanged has moved on since.
+    std::vector<SearchVolume> searchVolumes;
+    juce::uint64 searchVolumesOf = ~juce::uint64 { 0 };
     std::set<juce::String> changedPaths; // since the last save; the thread's own
     // The file's time, size and inode when this index last read or wrote it: while they hold,
     // no other host has saved and a save need not read the file again. Nothing when the file

@@ -1,15 +1,136 @@
 #include "library/IndexFile.h"
 
+#include "library/SearchText.h"
 #include "platform/FileNames.h"
 #include "platform/WholeFiles.h"
 #include "plugin/Utf8Text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+namespace orvane
+{
+namespace
+{
+/** The names, each ended by a NUL, exactly count of them: those past count are dropped,
+    missing ones are empty. */
+std::string joinNames (const juce::String& name, const juce::StringArray& patches, const juce::StringArray& tones)
+{
+    std::string names (name.toRawUTF8());
+    names += '\0';
+    for (const auto* list : { &patches, &tones })
+    {
+        const auto count = list == &patches ? indexfile::patchCount : indexfile::toneCount;
+        for (int slot = 0; slot < count; ++slot)
+            names.append (slot < list->size() ? (*list)[slot].toRawUTF8() : "").append (1, '\0');
+    }
+    return names;
+}
+} // namespace
+
+IndexVolume::IndexVolume (int v, const juce::String& name, const juce::StringArray& patches,
+                          const juce::StringArray& tones)
+    : IndexVolume (fromNames (v, joinNames (name, patches, tones)))
+{
+}
+
+IndexVolume IndexVolume::fromNames (int volume, const std::string& names)
+{
+    std::string forms, own;
+    forms.reserve (names.size() + nameCount);
+    own.reserve (nameCount);
+    juce::uint64 upper = 0;
+    const char* name = names.c_str();
+    const char* const namesEnd = name + names.size();
+    for (int index = 0; index < nameCount; ++index)
+    {
+        const char* current = name < namesEnd ? name : "";
+        const auto length = std::strlen (current);
+        appendSearchForm (forms, current);
+        // ASCII without a small letter, as names on disks are: the name is its form in upper case.
+        if (std::all_of (current, current + length,
+                         [] (char c) { return (unsigned char) c < 0x80 && ! (c >= 'a' && c <= 'z'); }))
+            upper |= juce::uint64 { 1 } << index;
+        else
+            own.append (current, length);
+        own += '\0';
+        if (name < namesEnd)
+            name += length + 1;
+    }
+
+    IndexVolume result { Unfilled() };
+    result.volume = volume;
+    result.text.reserve (forms.size() + own.size());
+    result.text.append (forms).append (own);
+    result.ownNamesAt = forms.size();
+    result.upperCaseNames = upper;
+    return result;
+}
+
+const char* IndexVolume::upperCase (std::string& out, const char* form, size_t length)
+{
+    out.assign (form, length);
+    for (auto& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = (char) (c - 'a' + 'A');
+    return out.c_str();
+}
+
+juce::String IndexVolume::nameAt (int index) const
+{
+    juce::String result;
+    forEachName (
+        [&] (int i, const char* name, const char*)
+        {
+            if (i == index)
+                result = juce::String::fromUTF8 (name);
+        });
+    return result;
+}
+
+juce::String IndexVolume::name() const
+{
+    return nameAt (0);
+}
+
+juce::String IndexVolume::patch (int slot) const
+{
+    return nameAt (1 + slot);
+}
+
+juce::String IndexVolume::tone (int slot) const
+{
+    return nameAt (1 + indexfile::patchCount + slot);
+}
+
+juce::StringArray IndexVolume::patches() const
+{
+    juce::StringArray names;
+    forEachName (
+        [&names] (int index, const char* name, const char*)
+        {
+            if (index >= 1 && index <= indexfile::patchCount)
+                names.add (juce::String::fromUTF8 (name));
+        });
+    return names;
+}
+
+juce::StringArray IndexVolume::tones() const
+{
+    juce::StringArray names;
+    forEachName (
+        [&names] (int index, const char* name, const char*)
+        {
+            if (index > indexfile::patchCount)
+                names.add (juce::String::fromUTF8 (name));
+        });
+    return names;
+}
+} // namespace orvane
 
 namespace orvane::indexfile
 {
@@ -20,19 +141,21 @@ bool isSpace (char c)
     return juce::CharacterFunctions::isWhitespace (c);
 }
 
-/** A reader of exactly what the index needs from JSON, in one pass over the UTF-8: JUCE's
-    parser builds objects for the whole file, some 170 MB for 30,000 volumes. Anything JUCE's
-    writer or ours wrote reads; nesting is bounded, members of other names are passed over. */
+/** A reader of exactly what the index needs from JSON, in one pass over the UTF-8, checking
+    it as it goes: JUCE's parser builds objects for the whole file, gigabytes for a collection.
+    Anything JUCE's writer or ours wrote reads; nesting is bounded, members of other names are
+    passed over. */
 class Reader
 {
 public:
-    /** Names seen so far, by their bytes in the text: a name met again is shared, not copied.
-        Collections repeat names by the thousand, so a large index takes less time and memory. */
-    using Names = std::unordered_map<std::string_view, juce::String>;
+    Reader (const char* begin, const char* textEnd) : p (begin), end (textEnd) {}
 
-    Reader (const char* begin, const char* end, int depth, Names* names = nullptr)
-        : p (begin), end (end), depth (depth), names (names)
+    /** Goes on over another copy of the text, which begins where the reader was at depth. */
+    void rebase (const char* begin, const char* textEnd, int atDepth)
     {
+        p = begin;
+        end = textEnd;
+        depth = atDepth;
     }
 
     enum class Kind
@@ -43,9 +166,9 @@ public:
         other
     };
 
-    /** The next value, read into the string or integer when of that kind; false when damaged.
-        A name is shared with the same name read before. */
-    bool value (Kind& kind, juce::String* string, juce::int64* integer, bool isName = false)
+    /** The next value, a string appended to *string or an integer read into *integer when of
+        that kind; false when damaged. */
+    bool value (Kind& kind, std::string* string, juce::int64* integer)
     {
         skipSpace();
         if (p == end)
@@ -53,8 +176,13 @@ public:
         switch (*p)
         {
             case '"':
+            {
                 kind = Kind::string;
-                return this->string (string, isName);
+                if (string != nullptr)
+                    return this->string (*string);
+                std::string ignored;
+                return this->string (ignored);
+            }
             case '{':
                 kind = Kind::other;
                 return object ([this] (const std::string&) { return skip(); });
@@ -86,7 +214,13 @@ public:
     bool object (Member&& member)
     {
         std::string key;
-        return items ('{', '}', [&] { return rawString (key) && expect (':') && member (key); });
+        return items ('{', '}',
+                      [&]
+                      {
+                          key.clear();
+                          skipSpace();
+                          return p < end && *p == '"' && string (key) && expect (':') && member (key);
+                      });
     }
 
     /** Calls element() at each element, which it must read. */
@@ -109,8 +243,69 @@ public:
         return p < end ? *p : 0;
     }
 
-    const char* position() const { return p; }
     bool wasTooDeep() const { return tooDeep; }
+
+    /** Past the opening bracket of an object or list that is read item by item. */
+    bool enter (char bracket) { return open (bracket); }
+    /** Past the comma after an item, or past the closing bracket. */
+    bool take (char delimiter)
+    {
+        if (! expect (delimiter))
+            return false;
+        if (delimiter != ',')
+            --depth;
+        return true;
+    }
+    /** A member's key and its colon. */
+    bool key (std::string& out)
+    {
+        out.clear();
+        return next() == '"' && string (out) && expect (':');
+    }
+
+    /** Where the reader is, to come back to. */
+    struct Mark
+    {
+        const char* p;
+        int depth;
+    };
+    Mark mark() const { return { p, depth }; }
+
+    /** From the mark, past a damaged element of a list to the comma or bracket that ends it;
+        brackets and strings within are counted and their UTF-8 checked. False when the text
+        ends first. */
+    bool passOver (Mark from)
+    {
+        p = from.p;
+        depth = from.depth;
+        for (int level = 0; p < end;)
+        {
+            const auto c = *p;
+            if (c == '"')
+            {
+                std::string ignored;
+                if (! string (ignored))
+                    return false;
+                continue;
+            }
+            if ((unsigned char) c >= 0x80)
+            {
+                bool wellFormed = false;
+                p += utf8CharacterLength ((const unsigned char*) p, (size_t) (end - p), wellFormed);
+                if (! wellFormed)
+                    return false;
+                continue;
+            }
+            if ((c == ']' || c == '}' || c == ',') && level == 0)
+                return true;
+            if (c == '[' || c == '{')
+                ++level;
+            else if (c == ']' || c == '}')
+                --level;
+            ++p;
+        }
+        return false;
+    }
 
 private:
     void skipSpace()
@@ -238,126 +433,179 @@ private:
         return value;
     }
 
-    /** A quoted string as UTF-8 bytes, its escapes resolved. */
-    bool rawString (std::string& out)
+    /** The quoted string at p, appended as UTF-8 with its escapes resolved. A NUL ends the
+        text (as it ends a juce::String): names are kept NUL-separated. */
+    bool string (std::string& out)
     {
-        out.clear();
-        if (! expect ('"'))
-            return false;
-        for (;;)
-        {
-            const auto* run = p;
-            while (p < end && *p != '"' && *p != '\\')
-                ++p;
-            out.append (run, (size_t) (p - run));
-            if (p == end)
-                return false;
-            if (*p++ == '"')
-                return true;
-            if (p == end)
-                return false;
-            const auto c = *p++;
-            switch (c)
-            {
-                case 'a':
-                    out += '\a';
-                    break;
-                case 'b':
-                    out += '\b';
-                    break;
-                case 'f':
-                    out += '\f';
-                    break;
-                case 'n':
-                    out += '\n';
-                    break;
-                case 'r':
-                    out += '\r';
-                    break;
-                case 't':
-                    out += '\t';
-                    break;
-                case 'u':
-                {
-                    // JUCE's writer gives characters beyond U+FFFF as a pair of escapes.
-                    auto code = end - p >= 4 ? hex4 (p) : -1;
-                    if (code < 0)
-                        return false;
-                    p += 4;
-                    if (code >= 0xD800 && code <= 0xDBFF && end - p >= 6 && p[0] == '\\' && p[1] == 'u')
-                    {
-                        const auto low = hex4 (p + 2);
-                        if (low >= 0xDC00 && low <= 0xDFFF)
-                        {
-                            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                            p += 6;
-                        }
-                    }
-                    // A byte of a file name that is not UTF-8 is kept as it was written.
-                    const bool unpaired = code >= 0xD800 && code <= 0xDFFF && platform::keptByte (code) < 0;
-                    appendUtf8 (out, unpaired || code == 0 ? 0xFFFD : (juce::juce_wchar) code);
-                    break;
-                }
-                default:
-                    out += c;
-                    break; // ", \, / and whatever else stands for itself
-            }
-        }
-    }
-
-    bool string (juce::String* out, bool isName)
-    {
-        // Most names have no escapes: made straight from the text.
         const auto* start = p + 1;
         const auto* close = start;
-        while (close < end && *close != '"' && *close != '\\')
-            ++close;
-        if (close < end && *close == '"')
+        // Most strings hold no escape: one scan for the quote, one copy.
+        unsigned char bits = 0;
+        bool nul = false;
+        for (; close < end && *close != '"' && *close != '\\'; ++close)
         {
-            if (out != nullptr && close == start)
-                *out = juce::String(); // a third of the names: slots left empty
-            else if (out != nullptr)
-                *out = isName && names != nullptr
-                           ? shared (std::string_view (start, (size_t) (close - start)))
-                           : juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (close));
-            p = close + 1;
-            return true;
+            bits |= (unsigned char) *close;
+            nul = nul || *close == 0;
         }
-        std::string bytes;
-        if (! rawString (bytes))
+        const auto* escaped = close;
+        if (close < end && *close == '\\')
+            for (; close < end && *close != '"'; ++close)
+            {
+                if (*close == '\\' && ++close == end)
+                    break;
+                bits |= (unsigned char) *close;
+                nul = nul || *close == 0;
+            }
+        if (close >= end)
             return false;
-        if (out != nullptr)
-            *out = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+        if ((bits & 0x80) != 0 && ! isWellFormedUtf8 (start, (size_t) (close - start)))
+            return false;
+
+        const auto before = out.size();
+        out.append (start, (size_t) (escaped - start));
+        for (p = escaped; p < close;) // at a backslash
+        {
+            ++p;
+            if (! escape (out, close))
+                return false;
+            const auto* run = p;
+            while (p < close && *p != '\\')
+                ++p;
+            out.append (run, (size_t) (p - run));
+        }
+        p = close + 1;
+        if (nul)
+            out.resize (out.find ('\0', before));
         return true;
     }
 
-    juce::String shared (std::string_view bytes)
+    /** The escape after a backslash, ending before close. */
+    bool escape (std::string& out, const char* close)
     {
-        auto known = names->find (bytes);
-        if (known == names->end())
-            known = names
-                        ->emplace (bytes, juce::String (juce::CharPointer_UTF8 (bytes.data()),
-                                                        juce::CharPointer_UTF8 (bytes.data() + bytes.size())))
-                        .first;
-        return known->second;
+        if (p == close)
+            return false;
+        const auto c = *p++;
+        switch (c)
+        {
+            case 'a':
+                out += '\a';
+                return true;
+            case 'b':
+                out += '\b';
+                return true;
+            case 'f':
+                out += '\f';
+                return true;
+            case 'n':
+                out += '\n';
+                return true;
+            case 'r':
+                out += '\r';
+                return true;
+            case 't':
+                out += '\t';
+                return true;
+            case 'u':
+            {
+                // JUCE's writer gives characters beyond U+FFFF as a pair of escapes.
+                auto code = close - p >= 4 ? hex4 (p) : -1;
+                if (code < 0)
+                    return false;
+                p += 4;
+                if (code >= 0xD800 && code <= 0xDBFF && close - p >= 6 && p[0] == '\\' && p[1] == 'u')
+                {
+                    const auto low = hex4 (p + 2);
+                    if (low >= 0xDC00 && low <= 0xDFFF)
+                    {
+                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                        p += 6;
+                    }
+                }
+                // A byte of a file name that is not UTF-8 is kept as it was written.
+                const bool unpaired = code >= 0xD800 && code <= 0xDFFF && platform::keptByte (code) < 0;
+                appendUtf8 (out, unpaired || code == 0 ? 0xFFFD : (juce::juce_wchar) code);
+                return true;
+            }
+            default:
+                out += c; // ", \, / and whatever else stands for itself
+                return true;
+        }
     }
 
     const char* p;
-    const char* const end;
-    int depth;
-    Names* const names;
+    const char* end;
+    int depth = 0;
     bool tooDeep = false;
 };
 
+/** The text being read: one already in memory, or a file's, read a piece at a time into a
+    buffer that keeps only what the parse has not yet passed: a collection's index is hundreds
+    of MB, parsed while in the cache rather than held whole. */
+class Source
+{
+public:
+    Source (const char* text, size_t length) : data (text), size (length) {}
+    explicit Source (RegularFileReader& in) : file (&in), complete (false) {}
+
+    const char* begin() const { return data; }
+    const char* end() const { return data + size; }
+    bool isComplete() const { return complete; }
+    bool failed() const { return readFailed; }
+
+    /** Drops the text before keep and reads more after the rest, until the end of the file. */
+    void more (const char* keep)
+    {
+        if (complete)
+            return;
+        const auto kept = (size_t) (end() - keep);
+        if (kept > 0)
+            std::memmove (buffer.data(), keep, kept);
+        if (buffer.size() - kept < pieceBytes)
+            buffer.resize (std::max (2 * buffer.size(), kept + pieceBytes));
+        const auto got = file->read (buffer.data() + kept, buffer.size() - kept);
+        readFailed = got < 0;
+        complete = got <= 0;
+        data = buffer.data();
+        size = kept + (size_t) std::max (got, juce::int64 { 0 });
+    }
+
+private:
+    static constexpr size_t pieceBytes = 1 << 18;
+
+    const char* data = nullptr;
+    size_t size = 0;
+    RegularFileReader* const file = nullptr;
+    bool complete = true;
+    bool readFailed = false;
+    std::vector<char> buffer;
+};
+
+/** Runs a step of the parse from where the reader is: a step cut short by the end of what has
+    been read runs again from the same place over more of the text. */
+template <typename Step>
+bool retry (Reader& reader, Source& source, Step&& step)
+{
+    for (;;)
+    {
+        const auto mark = reader.mark();
+        if (step())
+            return true;
+        if (reader.wasTooDeep() || source.isComplete())
+            return false;
+        source.more (mark.p);
+        reader.rebase (source.begin(), source.end(), mark.depth);
+    }
+}
+
 /** Reads a member's value when it is of the kind asked for or missing; wrongKind is set otherwise. */
-bool readString (Reader& reader, juce::String& out, bool& wrongKind, bool isName = false)
+bool readString (Reader& reader, std::string& out, bool& wrongKind)
 {
     Reader::Kind kind;
-    juce::String text;
-    if (! reader.value (kind, &text, nullptr, isName))
+    std::string text;
+    if (! reader.value (kind, &text, nullptr))
         return false;
     if (kind == Reader::Kind::string)
-        out = text;
+        out = std::move (text);
     else
         wrongKind = wrongKind || kind != Reader::Kind::missing;
     return true;
@@ -386,11 +634,12 @@ bool readNotAList (Reader& reader, bool& wrongKind)
     return true;
 }
 
-/** Exactly count names; a name that is not a string reads as empty, keeping the slots in place. */
-bool readNames (Reader& reader, juce::StringArray& names, int count, bool& wrongKind)
+/** Exactly count names, each ended by a NUL; a name that is not a string reads as empty,
+    keeping the slots in place. */
+bool readNames (Reader& reader, std::string& names, int count, bool& wrongKind)
 {
-    names.clearQuick();
-    names.ensureStorageAllocated (count);
+    names.clear();
+    int read = 0;
     if (reader.next() != '[')
     {
         if (! readNotAList (reader, wrongKind))
@@ -399,18 +648,20 @@ bool readNames (Reader& reader, juce::StringArray& names, int count, bool& wrong
     else if (! reader.array (
                  [&]
                  {
+                     if (read == count)
+                         return reader.skip();
                      Reader::Kind kind;
-                     juce::String name;
-                     const bool wanted = names.size() < count;
-                     if (! reader.value (kind, wanted ? &name : nullptr, nullptr, true))
+                     const auto before = names.size();
+                     if (! reader.value (kind, &names, nullptr))
                          return false;
-                     if (wanted)
-                         names.add (kind == Reader::Kind::string ? std::move (name) : juce::String());
+                     if (kind != Reader::Kind::string)
+                         names.resize (before);
+                     names += '\0';
+                     ++read;
                      return true;
                  }))
         return false;
-    while (names.size() < count)
-        names.add ({});
+    names.append ((size_t) (count - read), '\0');
     return true;
 }
 
@@ -423,43 +674,46 @@ bool readObjects (Reader& reader, bool& wrongKind, Read&& read)
     return reader.array ([&] { return reader.next() == '{' ? read() : reader.skip(); });
 }
 
-bool readVolume (Reader& reader, std::vector<IndexVolume>& volumes)
+/** What the reading of volumes reuses from one to the next. */
+struct VolumeText
 {
-    IndexVolume volume;
+    std::string name, patches, tones, all;
+};
+
+bool readVolume (Reader& reader, std::vector<IndexVolume>& volumes, VolumeText& text)
+{
     juce::int64 number = 0;
     bool wrongKind = false;
+    text.name.clear();
+    text.patches.assign ((size_t) patchCount, '\0');
+    text.tones.assign ((size_t) toneCount, '\0');
     const bool read = reader.object (
         [&] (const std::string& key)
         {
             if (key == "volume")
                 return readInteger (reader, number, wrongKind);
             if (key == "name")
-                return readString (reader, volume.name, wrongKind, true);
+                return readString (reader, text.name, wrongKind);
             if (key == "patches")
-                return readNames (reader, volume.patches, patchCount, wrongKind);
+                return readNames (reader, text.patches, patchCount, wrongKind);
             if (key == "tones")
-                return readNames (reader, volume.tones, toneCount, wrongKind);
+                return readNames (reader, text.tones, toneCount, wrongKind);
             return reader.skip();
         });
     if (! read)
         return false;
     if (wrongKind)
         return true;
-    volume.volume = (int) number;
-    for (auto* names : { &volume.patches, &volume.tones })
-        while (names->size() < (names == &volume.patches ? patchCount : toneCount))
-            names->add ({});
-    volumes.push_back (std::move (volume));
+    text.all.assign (text.name).append (1, '\0').append (text.patches).append (text.tones);
+    volumes.push_back (IndexVolume::fromNames ((int) number, text.all));
     return true;
 }
 
-/** One element of "files": false when damaged, else the entry when it is one. */
-bool readEntry (Reader& reader, std::optional<IndexEntry>& entry)
+/** One element of "files" that is an object: false when damaged, else the entry when it is one. */
+bool readEntry (Reader& reader, std::optional<IndexEntry>& entry, VolumeText& text)
 {
-    if (reader.next() != '{')
-        return reader.skip();
-
     IndexEntry e;
+    std::string path;
     bool wrongKind = false, hasPath = false;
     const bool read = reader.object (
         [&] (const std::string& key)
@@ -467,7 +721,8 @@ bool readEntry (Reader& reader, std::optional<IndexEntry>& entry)
             if (key == "path")
             {
                 Reader::Kind kind;
-                if (! reader.value (kind, &e.path, nullptr))
+                path.clear();
+                if (! reader.value (kind, &path, nullptr))
                     return false;
                 hasPath = kind == Reader::Kind::string;
                 return true;
@@ -484,88 +739,107 @@ bool readEntry (Reader& reader, std::optional<IndexEntry>& entry)
             if (key == "volumes")
             {
                 e.volumes.clear();
-                return readObjects (reader, wrongKind, [&] { return readVolume (reader, e.volumes); });
+                return readObjects (reader, wrongKind, [&] { return readVolume (reader, e.volumes, text); });
             }
             return reader.skip();
         });
+    if (! read || ! hasPath || wrongKind)
+        return read;
+    e.path = juce::String::fromUTF8 (path.data(), (int) path.size());
     // A relative path would resolve against whatever folder the host runs in.
-    if (read && hasPath && ! wrongKind && juce::File::isAbsolutePath (e.path))
+    if (juce::File::isAbsolutePath (e.path))
         entry = std::move (e);
-    return read;
+    return true;
 }
 
-/** The brackets of the array held by the root object's last "files" member and the commas
-    between its items, as byte offsets into the UTF-8: found in one pass, so a damaged item
-    can be passed over and the others kept. Nothing when there is no such array. */
-struct FilesArray
+/** The array of "files", element by element: each well-formed entry stored, a later one of a
+    path replacing an earlier; a damaged element is passed over, the others kept. */
+bool readFiles (Reader& reader, Source& source, IndexEntries& entries, const StopCheck& shouldStop, bool& stopped)
 {
-    size_t open = 0;
-    size_t close = 0;
-    std::vector<size_t> commas;
-};
+    const auto step = [&] (auto&& run) { return retry (reader, source, run); };
+    char next = 0;
+    if (! step ([&] { return reader.enter ('['); }) || ! step ([&] { return (next = reader.next()) != 0; }))
+        return false;
+    if (next == ']')
+        return reader.take (']');
 
-std::optional<FilesArray> findFilesArray (const char* text, size_t length)
-{
-    constexpr char filesKey[] = "files";
-    enum class After
+    VolumeText text;
+    while (next != ']')
     {
-        other,
-        key,
-        colon
-    } after = After::other;
-    std::optional<FilesArray> found;
-    FilesArray current;
-    bool inFiles = false;
-    int depth = 0;
-    for (size_t i = 0; i < length; ++i)
-    {
-        const auto c = text[i];
-        if (c == '"')
+        if (shouldStop && shouldStop())
         {
-            const auto start = i + 1;
-            for (++i; i < length && text[i] != '"'; ++i)
-                if (text[i] == '\\')
-                    ++i;
-            if (i >= length)
-                break; // a string cut short: damaged, as the reader will find
-            after = depth == 1 && i - start == sizeof (filesKey) - 1
-                            && std::memcmp (text + start, filesKey, sizeof (filesKey) - 1) == 0
-                        ? After::key
-                        : After::other;
-            continue;
+            stopped = true;
+            return false;
         }
-        if (isSpace (c))
-            continue;
-
-        if (c == '[' || c == '{')
-        {
-            if (++depth == 2 && c == '[' && after == After::colon)
+        const bool read = step (
+            [&]
             {
-                current = { i, 0, {} };
-                inFiles = true;
-            }
-        }
-        else if (c == ']' || c == '}')
-        {
-            if (--depth == 1 && inFiles)
-            {
-                current.close = i;
-                found = std::move (current);
-                inFiles = false;
-            }
-        }
-        else if (c == ',' && depth == 2 && inFiles)
-            current.commas.push_back (i);
-        after = c == ':' && after == After::key ? After::colon : After::other;
+                const auto start = reader.mark();
+                std::optional<IndexEntry> entry;
+                if ((reader.next() == '{' ? readEntry (reader, entry, text) : reader.skip())
+                    && (reader.next() == ',' || reader.next() == ']'))
+                {
+                    // The file is written in path order: each entry goes last, without a search.
+                    if (entry.has_value())
+                        entries.insert_or_assign (entries.end(), entry->path, std::move (*entry));
+                    return true;
+                }
+                // Only once all of it is read is an element damaged rather than cut short.
+                return source.isComplete() && ! reader.wasTooDeep() && reader.passOver (start);
+            });
+        if (! read || ! step ([&] { return (next = reader.next()) == ',' || next == ']'; }) || ! reader.take (next))
+            return false;
     }
-    return found;
+    return true;
 }
 
-void writeString (juce::MemoryOutputStream& out, const juce::String& text)
+/** The root object, member by member. */
+std::optional<IndexEntries> parse (Source& source, const StopCheck& shouldStop, bool& stopped)
+{
+    Reader reader (source.begin(), source.end());
+    const auto step = [&] (auto&& run) { return retry (reader, source, run); };
+    IndexEntries entries;
+    char next = 0;
+    if (! step ([&] { return reader.enter ('{'); }) || ! step ([&] { return (next = reader.next()) != 0; }))
+        return std::nullopt;
+    if (next == '}')
+        reader.take ('}');
+
+    std::string key;
+    while (next != '}')
+    {
+        if (! step ([&] { return reader.key (key); }))
+            return std::nullopt;
+        bool read = false;
+        if (key != "files")
+            read = step ([&] { return reader.skip(); });
+        else
+        {
+            entries.clear(); // the last "files" is the one read
+            read = step ([&] { return (next = reader.next()) != 0; })
+                   && (next == '[' ? readFiles (reader, source, entries, shouldStop, stopped)
+                                   : step ([&] { return reader.skip(); }));
+        }
+        if (! read || ! step ([&] { return (next = reader.next()) == ',' || next == '}'; }) || ! reader.take (next))
+            return std::nullopt;
+    }
+
+    // Nothing but blanks after it.
+    while (reader.atEnd() && ! source.isComplete())
+    {
+        source.more (source.end());
+        reader.rebase (source.begin(), source.end(), 0);
+    }
+    if (! reader.atEnd() || source.failed())
+        return std::nullopt;
+    return entries;
+}
+
+void writeString (juce::MemoryOutputStream& out, const char* text)
 {
     // Byte-wise over the UTF-8: the bytes of multi-byte characters are all 0x80 or above.
     out << '"';
-    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+    for (auto* p = text; *p != 0; ++p)
     {
         const auto byte = (unsigned char) *p;
         if (byte == '"' || byte == '\\')
@@ -600,34 +874,28 @@ void writeString (juce::MemoryOutputStream& out, const juce::String& text)
     out << '"';
 }
 
-void writeNames (juce::MemoryOutputStream& out, const juce::StringArray& names)
-{
-    out << '[';
-    for (int i = 0; i < names.size(); ++i)
-    {
-        if (i > 0)
-            out << ',';
-        writeString (out, names[i]);
-    }
-    out << ']';
-}
-
 void writeEntry (juce::MemoryOutputStream& out, const IndexEntry& entry)
 {
     out << "{\"path\":";
-    writeString (out, entry.path);
+    writeString (out, entry.path.toRawUTF8());
     out << ",\"modified\":" << entry.modified << ",\"size\":" << entry.size << ",\"volumes\":[";
     bool firstVolume = true;
     for (const auto& volume : entry.volumes)
     {
         out << (firstVolume ? "" : ",") << "{\"volume\":" << volume.volume << ",\"name\":";
         firstVolume = false;
-        writeString (out, volume.name);
-        out << ",\"patches\":";
-        writeNames (out, volume.patches);
-        out << ",\"tones\":";
-        writeNames (out, volume.tones);
-        out << '}';
+        volume.forEachName (
+            [&out] (int index, const char* name, const char*)
+            {
+                if (index == 1)
+                    out << ",\"patches\":[";
+                else if (index == 1 + patchCount)
+                    out << "],\"tones\":[";
+                else if (index > 1)
+                    out << ',';
+                writeString (out, name);
+            });
+        out << "]}";
     }
     out << ']';
     // Last, where readers that do not know it pass it over.
@@ -639,50 +907,9 @@ void writeEntry (juce::MemoryOutputStream& out, const IndexEntry& entry)
 
 std::optional<IndexEntries> read (const char* text, size_t length, const StopCheck& shouldStop)
 {
-    if (! isWellFormedUtf8 (text, length))
-        return std::nullopt;
-
-    // The root object is read with the files' array taken as empty, then the files one by one.
-    const auto files = findFilesArray (text, length);
-    std::string around (text, files.has_value() ? files->open + 1 : length);
-    if (files.has_value())
-        around.append (text + files->close, length - files->close);
-
-    Reader root (around.data(), around.data() + around.size(), 0);
-    const char* filesValue = nullptr; // where the last "files" member's value starts, when an array
-    const bool readRoot = root.next() == '{'
-                          && root.object (
-                              [&] (const std::string& key)
-                              {
-                                  if (key == "files")
-                                      filesValue = root.next() == '[' ? root.position() : nullptr;
-                                  return root.skip();
-                              })
-                          && root.atEnd();
-    if (! readRoot)
-        return std::nullopt;
-
-    IndexEntries entries;
-    if (filesValue == nullptr || ! files.has_value() || (size_t) (filesValue - around.data()) != files->open)
-        return entries;
-
-    Reader::Names names;
-    auto begin = files->open + 1;
-    for (size_t item = 0; item <= files->commas.size(); ++item)
-    {
-        if (shouldStop && shouldStop())
-            return std::nullopt;
-        const auto end = item < files->commas.size() ? files->commas[item] : files->close;
-        Reader reader (text + begin, text + end, 2, &names);
-        std::optional<IndexEntry> entry;
-        // An empty item (an empty list) is nothing; a damaged one is passed over.
-        if (! reader.atEnd() && readEntry (reader, entry) && reader.atEnd() && entry.has_value())
-            entries[entry->path] = std::move (*entry);
-        if (reader.wasTooDeep())
-            return std::nullopt;
-        begin = end + 1;
-    }
-    return entries;
+    Source source (text, length);
+    bool stopped = false;
+    return parse (source, shouldStop, stopped);
 }
 
 std::optional<IndexEntries> read (const juce::String& text, const StopCheck& shouldStop)
@@ -695,10 +922,12 @@ FileRead readFile (const juce::File& file, const StopCheck& shouldStop, juce::in
     if (! file.exists())
         return {};
 
+    RegularFileReader in (file, maxBytes);
+    if (! in.isOpen())
+        return { FileState::unreadable, {} };
+    Source source (in);
     bool stopped = false;
-    const auto stop = [&] { return stopped = stopped || (shouldStop && shouldStop()); };
-    const auto bytes = readRegularFile (file, maxBytes);
-    auto entries = bytes.has_value() ? read ((const char*) bytes->getData(), bytes->getSize(), stop) : std::nullopt;
+    auto entries = parse (source, shouldStop, stopped);
     if (stopped)
         return { FileState::stopped, {} };
     if (! entries.has_value())

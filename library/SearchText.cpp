@@ -169,4 +169,18 @@ juce::String searchForm (const juce::String& text)
     return juce::String (juce::CharPointer_UTF32 (folded.data()));
 }
 
+void appendSearchForm (std::string& out, const char* utf8)
+{
+    const auto length = std::strlen (utf8);
+    if (std::all_of (utf8, utf8 + length, [] (char c) { return (unsigned char) c < 0x80; }))
+    {
+        const auto at = out.size();
+        out.append (utf8, length + 1); // with its NUL
+        std::transform (out.begin() + (std::ptrdiff_t) at, out.end(), out.begin() + (std::ptrdiff_t) at, toLower);
+        return;
+    }
+    out += searchForm (juce::String::fromUTF8 (utf8, (int) length)).toRawUTF8();
+    out += '\0';
+}
+
 } // namespace orvane

@@ -4,6 +4,7 @@
 #include "platform/WholeFilesNative.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace orvane
 {
@@ -49,6 +50,27 @@ void removeEarlierTemporaryFiles (const juce::File& target)
     }
 }
 } // namespace
+
+std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maxBytes)
+{
+    RegularFileReader in (file, maxBytes);
+    if (! in.isOpen())
+        return std::nullopt;
+    juce::MemoryBlock bytes;
+    juce::MemoryOutputStream out (bytes, false);
+    std::vector<char> buffer (1 << 16);
+    for (;;)
+    {
+        const auto got = in.read (buffer.data(), buffer.size());
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        out.write (buffer.data(), (size_t) got);
+    }
+    out.flush();
+    return bytes;
+}
 
 bool isRegularFile (const juce::File& file)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include <juce_core/juce_core.h>
@@ -10,6 +11,29 @@ namespace orvane
 /** True for a regular file (or a link to one): never a FIFO, device, socket or folder,
     which could block a read for ever or never end. */
 bool isRegularFile (const juce::File& file);
+
+/** A regular file (or a link to one) of at most maxBytes, read piece by piece with the checks
+    of readRegularFile, for a reader that needs no more than a piece at a time. */
+class RegularFileReader
+{
+public:
+    RegularFileReader (const juce::File& file, juce::int64 maxBytes);
+    ~RegularFileReader();
+    RegularFileReader (const RegularFileReader&) = delete;
+    RegularFileReader& operator= (const RegularFileReader&) = delete;
+
+    /** False when it is no regular file of at most maxBytes or could not be opened. */
+    bool isOpen() const { return handle != -1; }
+    /** The next bytes, up to size: 0 at the end, -1 on a failure or once the file has grown
+        past maxBytes (another process may be replacing it: it is read to its end, not to the
+        size it had at opening). */
+    juce::int64 read (void* destination, size_t size);
+
+private:
+    std::intptr_t handle = -1;
+    const juce::int64 maxBytes;
+    juce::int64 bytesRead = 0;
+};
 
 /** The whole file, read only when it is a regular file (or a link to one) of at most maxBytes;
     nothing otherwise. The type and size are checked on the opened file, so a file swapped in

@@ -2,7 +2,6 @@
 #include "platform/WholeFilesNative.h"
 
 #include <cerrno>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -97,32 +96,34 @@ bool takeModeOf (int fd, const char* target)
 }
 } // namespace
 
-std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maxBytes)
+RegularFileReader::RegularFileReader (const juce::File& file, juce::int64 max) : maxBytes (max)
 {
     // Non-blocking, so that opening a FIFO without a writer returns at once; the type is then
     // checked on what was opened, never on the name.
-    const Descriptor in (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info;
-    if (in.fd < 0 || ::fstat (in.fd, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_size > maxBytes)
-        return std::nullopt;
+    if (fd >= 0 && ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= maxBytes)
+        handle = fd;
+    else if (fd >= 0)
+        ::close (fd);
+}
 
-    // Read to the end rather than to the size seen at opening: another process may be replacing it.
-    juce::MemoryBlock bytes;
-    juce::MemoryOutputStream out (bytes, false);
-    std::vector<char> buffer (1 << 16);
-    for (;;)
-    {
-        const auto got = ::read (in.fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 || (juce::int64) out.getDataSize() + got > maxBytes)
-            return std::nullopt;
-        if (got == 0)
-            break;
-        out.write (buffer.data(), (size_t) got);
-    }
-    out.flush();
-    return bytes;
+RegularFileReader::~RegularFileReader()
+{
+    if (handle != -1)
+        ::close ((int) handle);
+}
+
+juce::int64 RegularFileReader::read (void* destination, size_t size)
+{
+    ssize_t got;
+    do
+        got = ::read ((int) handle, destination, size);
+    while (got < 0 && errno == EINTR);
+    if (got < 0 || bytesRead + got > maxBytes)
+        return -1;
+    bytesRead += got;
+    return got;
 }
 
 bool platform::takeBackName (const juce::File& name)

@@ -1,8 +1,6 @@
 #include "platform/WholeFiles.h"
 #include "platform/WholeFilesNative.h"
 
-#include <vector>
-
 #include <windows.h>
 
 namespace orvane
@@ -39,35 +37,37 @@ bool writeAll (HANDLE file, const void* data, size_t numBytes)
 }
 } // namespace
 
-std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maxBytes)
+RegularFileReader::RegularFileReader (const juce::File& file, juce::int64 max) : maxBytes (max)
 {
     // Shared for writing and deleting, so that a save of another host can replace the file meanwhile;
     // the type is checked on what was opened, never on the name.
-    const Handle in (CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    const auto in = CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     BY_HANDLE_FILE_INFORMATION info;
-    if (in.handle == INVALID_HANDLE_VALUE || GetFileType (in.handle) != FILE_TYPE_DISK
-        || ! GetFileInformationByHandle (in.handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-        || (((juce::int64) info.nFileSizeHigh << 32) | info.nFileSizeLow) > maxBytes)
-        return std::nullopt;
+    if (in != INVALID_HANDLE_VALUE && GetFileType (in) == FILE_TYPE_DISK && GetFileInformationByHandle (in, &info)
+        && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0
+        && (((juce::int64) info.nFileSizeHigh << 32) | info.nFileSizeLow) <= maxBytes)
+        handle = reinterpret_cast<std::intptr_t> (in);
+    else if (in != INVALID_HANDLE_VALUE)
+        CloseHandle (in);
+}
 
-    // Read to the end rather than to the size seen at opening: another process may be replacing it.
-    juce::MemoryBlock bytes;
-    juce::MemoryOutputStream out (bytes, false);
-    std::vector<char> buffer (1 << 16);
-    for (;;)
-    {
-        DWORD got = 0;
-        if (! ReadFile (in.handle, buffer.data(), (DWORD) buffer.size(), &got, nullptr)
-            || (juce::int64) out.getDataSize() + got > maxBytes)
-            return std::nullopt;
-        if (got == 0)
-            break;
-        out.write (buffer.data(), got);
-    }
-    out.flush();
-    return bytes;
+RegularFileReader::~RegularFileReader()
+{
+    if (handle != -1)
+        CloseHandle (reinterpret_cast<HANDLE> (handle));
+}
+
+juce::int64 RegularFileReader::read (void* destination, size_t size)
+{
+    DWORD got = 0;
+    if (! ReadFile (reinterpret_cast<HANDLE> (handle), destination, (DWORD) juce::jmin (size, (size_t) 1 << 30), &got,
+                    nullptr)
+        || bytesRead + got > maxBytes)
+        return -1;
+    bytesRead += got;
+    return got;
 }
 
 bool platform::takeBackName (const juce::File& name)

@@ -120,21 +120,21 @@ TEST_F (DiskIndexScan, StoresOnlyAreasThatDecode)
     EXPECT_EQ (a.modified, orvane::platform::lastWriteTimeMs (tree.getChildFile ("a.img")));
     ASSERT_EQ (a.volumes.size(), 1u);
     EXPECT_EQ (a.volumes[0].volume, 0);
-    EXPECT_EQ (a.volumes[0].name, "a.img");
-    EXPECT_EQ (a.volumes[0].patches[0], "LEAD");
-    EXPECT_EQ (a.volumes[0].patches[1], ""); // unused patch
-    EXPECT_EQ (a.volumes[0].tones[0], "SINE");
-    EXPECT_EQ (a.volumes[0].tones[1], ""); // missing tone
+    EXPECT_EQ (a.volumes[0].name(), "a.img");
+    EXPECT_EQ (a.volumes[0].patch (0), "LEAD");
+    EXPECT_EQ (a.volumes[0].patch (1), ""); // unused patch
+    EXPECT_EQ (a.volumes[0].tone (0), "SINE");
+    EXPECT_EQ (a.volumes[0].tone (1), ""); // missing tone
 
     EXPECT_TRUE (entries.at (tree.getChildFile ("sys.img").getFullPathName()).volumes.empty());
     EXPECT_TRUE (entries.at (tree.getChildFile ("junk.img").getFullPathName()).volumes.empty());
 
     const auto& cd = entries.at (tree.getChildFile ("sub/deeper/cd.iso").getFullPathName()).volumes;
     ASSERT_EQ (cd.size(), 299u); // area 1 holds a system disk
-    EXPECT_EQ (cd[0].name, "AREA 0");
+    EXPECT_EQ (cd[0].name(), "AREA 0");
     EXPECT_EQ (cd[1].volume, 2);
-    EXPECT_EQ (cd[298].name, "AREA 299");
-    EXPECT_EQ (cd[298].patches[0], "CD PATCH");
+    EXPECT_EQ (cd[298].name(), "AREA 299");
+    EXPECT_EQ (cd[298].patch (0), "CD PATCH");
 
     EXPECT_EQ (index.search ("cd patch", tree.getFullPathName()).size(), 299u);
 }
@@ -916,7 +916,7 @@ TEST_F (DiskIndexScan, IndexesAnImageWhoseNameIsNotUtf8)
     EXPECT_TRUE (orvane::platform::nativeFile (juce::File (path)).existsAsFile()) << "read back, it names the file";
     EXPECT_EQ (entry.size, 737280);
     ASSERT_EQ (entry.volumes.size(), 1u);
-    EXPECT_EQ (entry.volumes[0].name, juce::String::fromUTF8 ("caf\xEF\xBF\xBD.img"));
+    EXPECT_EQ (entry.volumes[0].name(), juce::String::fromUTF8 ("caf\xEF\xBF\xBD.img"));
 
     const auto hits = index.search ("latin", {});
     ASSERT_EQ (hits.size(), 1u);

@@ -142,3 +142,22 @@ TEST_F (DiskIndexSearch, FoldsCaseAndNormalFormBeyondAscii)
         EXPECT_EQ (names.joinIntoString ("|"), c.names.joinIntoString ("|")) << c.query;
     }
 }
+
+TEST (DiskIndexWords, AWordIsFoundWhereverItStandsAndOnlyWhole)
+{
+    // Every place in a text longer than the blocks compared at once, up to its last byte.
+    const std::string text (45, '.');
+    for (const std::string word : { "z", "zq", "piano", "zzzz", "a0123456789abcdefghijk" })
+        for (size_t at = 0; at + word.size() <= text.size(); ++at)
+        {
+            auto placed = text;
+            placed.replace (at, word.size(), word);
+            EXPECT_TRUE (DiskIndex::containsAllWords ({ juce::String (word) }, placed)) << word << " at " << at;
+            EXPECT_FALSE (DiskIndex::containsAllWords ({ juce::String (word), "x" }, placed)) << word << " at " << at;
+        }
+
+    // Its first and last letters in place, another between them.
+    EXPECT_FALSE (DiskIndex::containsAllWords ({ "piano" }, std::string (20, '.') + "pixno" + std::string (20, '.')));
+    EXPECT_FALSE (DiskIndex::containsAllWords ({ "piano" }, std::string ("pian")));
+    EXPECT_TRUE (DiskIndex::containsAllWords ({ "pad", "warm" }, std::string ("warm pad")));
+}

@@ -47,9 +47,9 @@ void expectSame (const IndexEntries& a, const IndexEntries& b)
         for (size_t v = 0; v < i->second.volumes.size(); ++v)
         {
             EXPECT_EQ (i->second.volumes[v].volume, j->second.volumes[v].volume);
-            EXPECT_EQ (i->second.volumes[v].name, j->second.volumes[v].name);
-            EXPECT_EQ (i->second.volumes[v].patches, j->second.volumes[v].patches);
-            EXPECT_EQ (i->second.volumes[v].tones, j->second.volumes[v].tones);
+            EXPECT_EQ (i->second.volumes[v].name(), j->second.volumes[v].name());
+            EXPECT_EQ (i->second.volumes[v].patches(), j->second.volumes[v].patches());
+            EXPECT_EQ (i->second.volumes[v].tones(), j->second.volumes[v].tones());
         }
     }
 }
@@ -214,16 +214,16 @@ TEST (IndexFile, VolumesKeepExactly16PatchAnd32ToneNames)
     const auto& volumes = entries.at ("/d/a.img").volumes;
     ASSERT_EQ (volumes.size(), 2u); // the wrongly typed volume and the array are skipped
     EXPECT_EQ (volumes[0].volume, 2);
-    ASSERT_EQ (volumes[0].patches.size(), 16);
-    EXPECT_EQ (volumes[0].patches[15], "P15");
-    ASSERT_EQ (volumes[0].tones.size(), 32);
-    EXPECT_EQ (volumes[0].tones[0], "T0");
-    EXPECT_EQ (volumes[0].tones[1], ""); // not a string: empty, the slots stay in place
-    EXPECT_EQ (volumes[0].tones[2], "T2");
-    EXPECT_EQ (volumes[0].tones[31], "");
-    EXPECT_EQ (volumes[1].name, "DEFAULTS");
+    ASSERT_EQ (volumes[0].patches().size(), 16);
+    EXPECT_EQ (volumes[0].patch (15), "P15");
+    ASSERT_EQ (volumes[0].tones().size(), 32);
+    EXPECT_EQ (volumes[0].tone (0), "T0");
+    EXPECT_EQ (volumes[0].tone (1), ""); // not a string: empty, the slots stay in place
+    EXPECT_EQ (volumes[0].tone (2), "T2");
+    EXPECT_EQ (volumes[0].tone (31), "");
+    EXPECT_EQ (volumes[1].name(), "DEFAULTS");
     EXPECT_EQ (volumes[1].volume, 0);
-    EXPECT_EQ (volumes[1].patches.size(), 16);
+    EXPECT_EQ (volumes[1].patches().size(), 16);
 }
 
 /** The file as JUCE's JSON writer made it in older versions: spaces after colons and commas,
@@ -238,9 +238,9 @@ juce::String writtenByJuce (const IndexEntries& entries)
         {
             auto* v = new juce::DynamicObject();
             v->setProperty ("volume", volume.volume);
-            v->setProperty ("name", volume.name);
-            v->setProperty ("patches", juce::var (volume.patches));
-            v->setProperty ("tones", juce::var (volume.tones));
+            v->setProperty ("name", volume.name());
+            v->setProperty ("patches", juce::var (volume.patches()));
+            v->setProperty ("tones", juce::var (volume.tones()));
             volumes.add (juce::var (v));
         }
         auto* file = new juce::DynamicObject();
@@ -259,7 +259,10 @@ juce::String writtenByJuce (const IndexEntries& entries)
 TEST (IndexFile, ReadsWhatJuceWroteInOlderVersions)
 {
     auto entries = sampleEntries();
-    entries.begin()->second.volumes[0].tones.set (1, "BELL\a/\"1\"");
+    auto& volume = entries.begin()->second.volumes[0];
+    auto tones = volume.tones();
+    tones.set (1, "BELL\a/\"1\"");
+    volume = { volume.volume, volume.name(), volume.patches(), tones };
     const auto text = writtenByJuce (entries);
     ASSERT_TRUE (text.contains ("\\ud83c\\udfb9")); // the pair of escapes
     ASSERT_TRUE (text.contains ("\\a"));
@@ -303,6 +306,34 @@ TEST (IndexFile, TheLimitHoldsAQuarterOfAMillionVolumesOfFullNames)
     EXPECT_LE (250000 * indexfile::bytesOf (entry) + indexfile::emptyFileBytes, indexfile::maxFileBytes);
     EXPECT_EQ (indexfile::bytesOf (entry), (juce::int64) indexfile::write ({ { path, entry } }).getNumBytesAsUTF8() + 1
                                                - indexfile::emptyFileBytes);
+}
+
+TEST (IndexFile, AFileReadPieceByPieceGivesWhatItsWholeTextGives)
+{
+    // Far more than one piece of the read, with an entry larger than a piece, entries across
+    // the pieces' edges, names of every case and a damaged entry past the first piece.
+    IndexEntries entries;
+    for (int i = 0; i < 3000; ++i)
+    {
+        const auto path = "/disks/set " + juce::String (i).paddedLeft ('0', 4) + "/Disk.img";
+        const auto name = i == 1500 ? juce::String::repeatedString ("LONG ", 80000) : "Disk " + juce::String (i);
+        entries[path] = { path,
+                          i,
+                          737280,
+                          { { 0, name, { "PIANO " + juce::String (i), "warm pad", juce::String::fromUTF8 ("ÄRGER ä") },
+                              { "a\tb", "", "Tone" } } } };
+    }
+    const auto written = indexfile::write (entries);
+    const auto damageAt = written.indexOf ("\"path\":\"/disks/set 2000");
+    const auto text = written.substring (0, damageAt) + "\"path\":}," + written.substring (damageAt - 1);
+
+    const juce::File file ("~/index piece by piece.json");
+    ASSERT_TRUE (file.replaceWithText (text));
+    const auto read = indexfile::readFile (file);
+    file.deleteFile();
+    ASSERT_EQ (read.state, indexfile::FileState::read);
+    expectSame (read.entries, indexfile::read (text).value());
+    expectSame (read.entries, entries);
 }
 
 TEST (IndexFile, TheDeviceIsWrittenLastAndReadBackWhenKnown)
