@@ -7,11 +7,13 @@ bash tools/deps.sh
 # The compiler the plug-in ships with: the core's tests, the VST3 bundle loaded as a host loads
 # it, and the audio thread's allocations, which only the C library's malloc lets a test count.
 # The plug-in's, platform and window tests run in the sanitizer tree below.
-# Every tree compiles our own sources in batches (root CMakeLists.txt): each of our files
-# spends most of its time parsing the JUCE headers. Line tables and function names are all
-# the debug data a failure report needs.
+# Every tree compiles the core's and the plug-in's sources in batches, and each test binary
+# its files one by one on precompiled JUCE and GoogleTest headers (root and tests/CMakeLists.txt).
+# Line tables and function names are all the debug data a failure report needs; lld links in a
+# third of the time.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON \
-    -DCMAKE_C_FLAGS=-g1 -DCMAKE_C_FLAGS_DEBUG="" -DCMAKE_CXX_FLAGS=-g1 -DCMAKE_CXX_FLAGS_DEBUG=""
+    -DCMAKE_C_FLAGS=-g1 -DCMAKE_C_FLAGS_DEBUG="" -DCMAKE_CXX_FLAGS=-g1 -DCMAKE_CXX_FLAGS_DEBUG="" \
+    -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld
 cmake --build build --target core_tests host_tests allocation_tests -j "$(nproc)"
 # A test without a limit of its own gets this one: a hang fails that test, not the whole run.
 timeout=300
@@ -21,8 +23,8 @@ ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout "$timeout" -L
 # then every fuzzer for a bounded time, in a clang tree of their own. Coverage
 # instrumentation covers the code the fuzzers link, not just the fuzzers (fuzz/CMakeLists.txt).
 # Debug keeps the assertions; -O2 (JUCE's modules too) lets a fuzzer try inputs by the thousand.
-# Line tables are all a sanitizer's report needs, and cost far less to build than full debug data.
-# lld links the sanitized binaries in a third of the time.
+# The tests' own code stays unoptimised (root CMakeLists.txt). Line tables are all a sanitizer's
+# report needs, and cost far less to build than full debug data.
 sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON -DORVANE_FUZZ_COVERAGE=ON \
     -DCMAKE_C_FLAGS="$sanitizers -O2 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="" \
