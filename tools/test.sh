@@ -35,7 +35,9 @@ cmake --build build-sanitize --target core_tests plugin_tests platform_tests pan
 # One test more than there are cores: many of them wait on threads, timers or a child process.
 ctest --test-dir build-sanitize --output-on-failure -j "$(($(nproc) + 1))" --timeout "$timeout" \
     -L '^(core_tests|plugin_tests|platform_tests|panel_window_tests)$'
-bash fuzz/run-fuzzers.sh build-sanitize 60
+# 30 s each: every fuzzer starts from its seeds and by then reaches at least 95 % of the edges it
+# reaches in a minute (six of eight over 98 %); on two cores the second half-minute cost 2 minutes.
+bash fuzz/run-fuzzers.sh build-sanitize 30
 
 # The audio thread against the message thread under ThreadSanitizer: only the one binary.
 # JUCE's debug leak counters are atomics every thread touches; they would order the two
