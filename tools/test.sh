@@ -36,7 +36,8 @@ cmake --build build-sanitize --target core_tests plugin_tests platform_tests pan
 ctest --test-dir build-sanitize --output-on-failure -j "$(($(nproc) + 1))" --timeout "$timeout" \
     -L '^(core_tests|plugin_tests|platform_tests|panel_window_tests)$'
 # 30 s each: every fuzzer starts from its seeds and by then reaches at least 95 % of the edges it
-# reaches in a minute (six of eight over 98 %); on two cores the second half-minute cost 2 minutes.
+# reaches in a minute (15 of 16 measured runs over 98 %); on two cores the second half-minute cost
+# 2 minutes.
 bash fuzz/run-fuzzers.sh build-sanitize 30
 
 # The audio thread against the message thread under ThreadSanitizer: only the one binary.
