@@ -16,6 +16,9 @@ struct OpenEditor
         orvane::UpdateChecker::setManifestUrl ({});
         processor.setEditorScale (scale);
         editor = std::make_unique<OrvanePlayerEditor> (processor);
+        // An editor opens at 1x until it has a window; the host then grants the scale's size.
+        editor->setSize (juce::roundToInt (OrvanePanel::designWidth * scale),
+                         juce::roundToInt (OrvanePanel::designHeight * scale));
     }
 
     void refreshScreens()
@@ -75,7 +78,8 @@ void editorConstructionWhileTheIndexIsRead (benchmark::State& state)
 }
 BENCHMARK (editorConstructionWhileTheIndexIsRead)->Unit (benchmark::kMillisecond)->UseRealTime();
 
-/** The whole editor painted at 1x or 2x, after every LCD was refreshed or from the caches. */
+/** The whole editor painted at 1x (940 x 700 pixels) or 2x (1880 x 1400), after every LCD was
+    refreshed or from the caches. */
 void editorPaint (benchmark::State& state)
 {
     const auto scale = static_cast<float> (state.range (0));
@@ -96,6 +100,7 @@ void editorPaint (benchmark::State& state)
         juce::Graphics g (target);
         editor.paintEntireComponent (g, false);
     }
+    state.counters["width"] = editor.getWidth();
 }
 BENCHMARK (editorPaint)
     ->ArgsProduct ({ { 1, 2 }, { 1, 0 } })

@@ -106,19 +106,26 @@ trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
 # added once the prefix has its own (a prefix with dosdevices already there gets no C:), and
 # seen by the next server.
 export USER=Jürgen
-"$wine" wineboot --init >/dev/null 2>&1
+# Wine links the user's Documents, Desktop and Music to folders in $HOME, and the Documents test
+# writes there: the prefix gets a home of its own, without the runner's XDG folder settings.
+winehome=$WINEPREFIX/home
+mkdir "$winehome"
+wine_run() { HOME=$winehome XDG_CONFIG_HOME=$winehome/.config "$wine" "$@"; }
+wine_run wineboot --init >/dev/null 2>&1
+documents=$(readlink -f "$WINEPREFIX/drive_c/users/$USER/Documents")
+[[ $documents == "$WINEPREFIX"/* ]] || fail "the prefix's Documents folder is $documents, outside the prefix"
 mkdir "$WINEPREFIX/drive-k"
 echo "Klänge Ωμέγα Звук" >"$WINEPREFIX/drive-k/.windows-label"
 ln -s ../drive-k "$WINEPREFIX/dosdevices/k:"
 "$wineserver" -w
 # GoogleTest on Windows takes a path without a drive letter as relative to the current folder.
-"$wine" "$build/tests/platform/platform_tests.exe" --gtest_output=xml:build-windows/platform_tests.xml \
+wine_run "$build/tests/platform/platform_tests.exe" --gtest_output=xml:build-windows/platform_tests.xml \
     || fail "platform tests failed under Wine"
 # Each case is there for Windows; one that skips checks nothing.
 grep -q 'result="completed"' build-windows/platform_tests.xml || fail "no platform test results"
 if grep -q 'result="skipped"' build-windows/platform_tests.xml; then fail "a platform test skipped under Wine"; fi
 # Wine maps / to drive Z:, the current drive, so the test host's Unix paths resolve as they are.
-"$wine" "$build/tests/host/host_tests_artefacts/Release/host_tests.exe" --gtest_output=xml:build-windows/host_tests.xml \
+wine_run "$build/tests/host/host_tests_artefacts/Release/host_tests.exe" --gtest_output=xml:build-windows/host_tests.xml \
     || fail "host tests failed under Wine"
 
 step "the same phrase rendered on Linux"

@@ -25,8 +25,27 @@ for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 
+# apt-get fails at once while another install (an unattended upgrade, another run) holds apt's or
+# dpkg's lock: try again every 10 s for up to 10 minutes.
+apt_get()
+{
+    local deadline=$((SECONDS + 600)) errors status
+    errors=$(mktemp)
+    while true; do
+        status=0
+        apt-get "$@" 2>"$errors" || status=$?
+        if ((status == 0 || SECONDS >= deadline)) || ! grep -q '^E: Could not get lock' "$errors"; then
+            cat "$errors" >&2
+            rm -f "$errors"
+            return "$status"
+        fi
+        echo "deps: another package install holds the lock; trying again in 10 s" >&2
+        sleep 10
+    done
+}
+
 if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt_get update -qq
+    apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi

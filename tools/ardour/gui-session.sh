@@ -2,7 +2,7 @@
 # backend, under Xvfb and openbox, in a throw-away HOME, with one MIDI track that
 # holds the plug-in: the bundle named by ORVANE_BUNDLE, else the installed one
 # (~/.vst3, see tools/install.sh).
-# Needs: apt-get install -y ardour xdotool xvfb openbox x11-utils ffmpeg
+# Needs: apt-get install -y ardour xdotool xvfb openbox x11-utils ffmpeg imagemagick
 # Everything started here is stopped by its own id in stop_gui_session.
 
 gui_display=${ORVANE_DISPLAY:-:93}
@@ -48,13 +48,17 @@ click_at() { point_at "$@"; sleep 0.2; xdotool click 1; }
 # True while the Ardour process started here runs.
 ardour_alive() { kill -0 "$gui_ardour_pid" 2>/dev/null; }
 
+# Saves window $1 ("root" for the whole screen) as the picture $2. import waits for ever on a
+# window whose program has just died.
+screenshot() { timeout 20 import -window "$1" "$2" || say "could not take a picture of window $1"; }
+
 # A checksum of the pixels of the rectangle ($2, $3, $4 x $5) inside window $1.
 region_sum()
 {
     local x y
     x=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $4}')
     y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $4}')
-    ffmpeg -loglevel error -f x11grab -video_size "${4}x${5}" -i "$gui_display+$((x + $2)),$((y + $3))" \
+    timeout 20 ffmpeg -loglevel error -f x11grab -video_size "${4}x${5}" -i "$gui_display+$((x + $2)),$((y + $3))" \
         -frames:v 1 -f rawvideo - | md5sum | cut -d' ' -f1
 }
 
@@ -175,7 +179,7 @@ save_and_quit()
     xdotool windowactivate --sync "$gui_main" >/dev/null 2>&1
     xdotool key ctrl+q
     for _ in $(seq 120); do ardour_alive || break; sleep 0.25; done
-    ardour_alive && { import -window root "$gui_work/quit.png"; say "Ardour did not quit: see $gui_work/quit.png"; return 1; }
+    ardour_alive && { screenshot root "$gui_work/quit.png"; say "Ardour did not quit: see $gui_work/quit.png"; return 1; }
     wait "$gui_ardour_pid" 2>/dev/null
     return 0
 }

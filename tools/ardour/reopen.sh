@@ -134,7 +134,7 @@ round()
     read -r want_f want_db <<<"$want"
     if ! awk -v x="$want_db" 'BEGIN {exit !(x > -60)}'; then
         # Kept for a look: the window and the instance's state as saved.
-        import -window "$window" "$gui_work/silent.png"
+        screenshot "$window" "$gui_work/silent.png"
         save_and_quit
         say "round $r: the export before the save is silent"
         return 2
