@@ -10,9 +10,6 @@
 // U+FFFD, and the file opens by its kept path.
 TEST (FileNames, NamesThatAreNotUtf8AreListedShownAndOpened)
 {
-#if JUCE_WINDOWS
-    GTEST_SKIP() << "Windows names are UTF-16";
-#endif
     const struct
     {
         const char* what;
