@@ -56,19 +56,22 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::
     RegularFileReader in (file, maxBytes);
     if (! in.isOpen())
         return std::nullopt;
-    juce::MemoryBlock bytes;
-    juce::MemoryOutputStream out (bytes, false);
-    std::vector<char> buffer (1 << 16);
+    // Read straight into a block of the size the file had, one byte more to meet its end: a
+    // large file is neither copied nor grown on the way.
+    juce::MemoryBlock bytes ((size_t) juce::jlimit<juce::int64> (0, maxBytes, nativeFile (file).getSize()) + 1);
+    size_t used = 0;
     for (;;)
     {
-        const auto got = in.read (buffer.data(), buffer.size());
+        if (used == bytes.getSize())
+            bytes.ensureSize (used * 2);
+        const auto got = in.read (static_cast<char*> (bytes.getData()) + used, bytes.getSize() - used);
         if (got < 0)
             return std::nullopt;
         if (got == 0)
             break;
-        out.write (buffer.data(), (size_t) got);
+        used += (size_t) got;
     }
-    out.flush();
+    bytes.setSize (used);
     return bytes;
 }
 
